@@ -1,0 +1,104 @@
+#include "platform/clock.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+#include <algorithm>
+#include <vector>
+
+#include "platform/clock_internal.h"
+#include "ui/timer.h"
+
+namespace platform {
+namespace {
+
+bool g_virtual = false;
+int64_t g_virtualNow = 0;
+
+QElapsedTimer& realTimer() {
+  static QElapsedTimer t = [] {
+    QElapsedTimer e;
+    e.start();
+    return e;
+  }();
+  return t;
+}
+
+std::vector<ui::Timer*>& timers() {
+  static std::vector<ui::Timer*> all;
+  return all;
+}
+
+void processQtEvents() {
+  if (QCoreApplication::instance()) QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+// Fires each enabled timer whose time has come, once, earliest first.
+void fireDueTimers() {
+  const int64_t now = g_virtualNow;
+  std::vector<ui::Timer*> due;
+  for (ui::Timer* t : timers())
+    if (t->Enabled() && t->dueAt() <= now) due.push_back(t);
+  std::stable_sort(due.begin(), due.end(),
+                   [](ui::Timer* a, ui::Timer* b) { return a->dueAt() < b->dueAt(); });
+  for (ui::Timer* t : due) {
+    // A handler may have disabled or deleted a later timer.
+    auto& all = timers();
+    if (std::find(all.begin(), all.end(), t) == all.end()) continue;
+    if (t->Enabled() && t->dueAt() <= now) t->fire();
+  }
+}
+
+}  // namespace
+
+void RegisterTimer(ui::Timer* t) { timers().push_back(t); }
+void UnregisterTimer(ui::Timer* t) {
+  auto& all = timers();
+  all.erase(std::remove(all.begin(), all.end(), t), all.end());
+}
+
+int64_t NowMs() { return g_virtual ? g_virtualNow : realTimer().elapsed(); }
+
+void Sleep(int ms) {
+  if (ms <= 0) return;
+  if (g_virtual) {
+    g_virtualNow += ms;
+    return;
+  }
+  QThread::msleep(static_cast<unsigned long>(ms));
+}
+
+void DoEvents() {
+  processQtEvents();
+  if (g_virtual) fireDueTimers();
+}
+
+void UseVirtualClock(bool on) { g_virtual = on; }
+bool VirtualClockInUse() { return g_virtual; }
+
+int64_t AdvanceMs(int64_t ms) {
+  const int64_t target = g_virtualNow + ms;
+  for (;;) {
+    int64_t next = target + 1;
+    for (ui::Timer* t : timers())
+      if (t->Enabled()) next = std::min(next, t->dueAt());
+    if (next > target) break;
+    g_virtualNow = std::max(g_virtualNow, next);
+    processQtEvents();
+    fireDueTimers();
+  }
+  g_virtualNow = std::max(g_virtualNow, target);
+  processQtEvents();
+  return g_virtualNow;
+}
+
+bool AdvanceUntil(const std::function<bool()>& pred, int64_t maxMs, int64_t stepMs) {
+  const int64_t end = NowMs() + maxMs;
+  while (!pred()) {
+    if (NowMs() >= end) return false;
+    AdvanceMs(std::min(stepMs, end - NowMs()));
+  }
+  return true;
+}
+
+}  // namespace platform

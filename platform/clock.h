@@ -1,0 +1,27 @@
+#pragma once
+// The one clock of the game. Every pause, every "let pending events run" and
+// every timer goes through here, so tests can run the real screens on virtual
+// time: Sleep moves virtual time on without running anything, DoEvents fires the
+// timers that are due, and a test can advance time to the next tick.
+#include <cstdint>
+#include <functional>
+
+namespace platform {
+
+int64_t NowMs();
+// Pauses the user-interface thread; no window event runs meanwhile.
+void Sleep(int ms);
+// Lets pending window events run: input, painting and due timers.
+void DoEvents();
+
+// Switch between the real clock (the program) and the virtual one (tests).
+void UseVirtualClock(bool on);
+bool VirtualClockInUse();
+
+// Virtual clock only: advance time by ms, firing every timer that falls due,
+// in time order. Returns the time reached.
+int64_t AdvanceMs(int64_t ms);
+// Virtual clock only: advance until pred() holds or maxMs have passed.
+bool AdvanceUntil(const std::function<bool()>& pred, int64_t maxMs, int64_t stepMs = 10);
+
+}  // namespace platform

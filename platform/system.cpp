@@ -1,0 +1,80 @@
+#include "platform/system.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTextBrowser>
+#include <QTextStream>
+#include <memory>
+#include <random>
+
+#include "platform/clock.h"
+#include "platform/text_file.h"
+
+namespace platform {
+namespace {
+std::mt19937& rng() {
+  static std::mt19937 g(20101u);
+  return g;
+}
+QString g_helpFile;
+int g_helpOpens = 0;
+}  // namespace
+
+double Rnd() { return std::uniform_real_distribution<double>(0.0, 1.0)(rng()); }
+void ResetRandom() { rng().seed(20101u); }
+
+QString NowDateTimeText() { return QDateTime::currentDateTime().toString("yyyy/MM/dd HH:mm:ss"); }
+QString NowTimeText() { return QDateTime::currentDateTime().toString("HH:mm:ss"); }
+
+QString GetShortPath(const QString& longPath) { return longPath; }
+
+QString PrepareDataFolder(const QString& shippedDataDir) {
+  if (QFileInfo::exists("MapData.DAT")) return QDir::currentPath();
+  QString base = qEnvironmentVariable("XDG_DATA_HOME");
+  if (base.isEmpty() || !QDir::isAbsolutePath(base)) base = QDir::homePath() + "/.local/share";
+  const QString dir = base + "/korimo";
+  QDir().mkpath(dir);
+  // Only the files the game ships; the player's own files are never copied over.
+  const QStringList shipped = {"MapData.DAT", "Advice.dat", "Korimo11.Hlp", "BGM*.mid", "Sound*.wav"};
+  QDir src(shippedDataDir);
+  for (const QString& name : src.entryList(shipped, QDir::Files)) {
+    const QFileInfo from(src.filePath(name));
+    const QFileInfo to(dir + "/" + name);
+    if (!to.exists() || to.lastModified() < from.lastModified()) {
+      QFile::remove(to.filePath());
+      QFile::copy(from.filePath(), to.filePath());
+      QFile(to.filePath()).setFileTime(from.lastModified(), QFileDevice::FileModificationTime);
+    }
+  }
+  QDir::setCurrent(dir);
+  return dir;
+}
+
+void SetHelpFile(const QString& path) { g_helpFile = path; }
+QString HelpFile() { return g_helpFile; }
+int HelpOpenCount() { return g_helpOpens; }
+
+void OpenHelp() {
+  ++g_helpOpens;
+  if (VirtualClockInUse()) return;  // tests only count it
+  static std::unique_ptr<QTextBrowser> viewer;
+  if (!viewer) {
+    viewer = std::make_unique<QTextBrowser>();
+    viewer->setWindowTitle(QString::fromUtf8("柚さん -Korimo- ヘルプ"));
+    viewer->resize(640, 560);
+    viewer->setOpenExternalLinks(false);
+  }
+  QFile f(g_helpFile);
+  if (f.open(QIODevice::ReadOnly)) {
+    viewer->setHtml(QString::fromUtf8(f.readAll()));
+  } else {
+    viewer->setPlainText(QString::fromUtf8("ヘルプファイルが見つかりません: ") + g_helpFile);
+  }
+  viewer->show();
+  viewer->raise();
+  viewer->activateWindow();
+}
+
+}  // namespace platform

@@ -1,0 +1,33 @@
+#pragma once
+// Small services of the operating system: random numbers, the date and time as
+// text, the data folder, the help viewer.
+#include <QString>
+
+namespace platform {
+
+// Random numbers in [0, 1) from a generator that is never seeded: the same
+// sequence in every run.
+double Rnd();
+void ResetRandom();  // tests: start the sequence again
+
+// The current date and time, and the time alone, in the platform's plain form.
+QString NowDateTimeText();
+QString NowTimeText();
+
+// The folder the game works in. On Linux paths have no short form; the path is
+// returned as it is.
+QString GetShortPath(const QString& longPath);
+
+// When the current folder holds no MapData.DAT, moves into the per-user data
+// folder ($XDG_DATA_HOME/korimo), creating it and copying in the shipped data
+// files that are missing or older there. User files are never touched.
+// Returns the folder the game now works in.
+QString PrepareDataFolder(const QString& shippedDataDir);
+
+// The help viewer: opens the help file in a window of its own.
+void SetHelpFile(const QString& path);
+QString HelpFile();
+void OpenHelp();
+int HelpOpenCount();  // tests
+
+}  // namespace platform

@@ -1,0 +1,23 @@
+// The program: prepares the data folder and hands over to Main.
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+
+#include "platform/system.h"
+#include "shell/startup.h"
+
+static QString shippedDataDir() {
+  const QString beside = QCoreApplication::applicationDirPath() + "/data";
+  if (QFileInfo::exists(beside + "/MapData.DAT")) return beside;
+  const QString above = QCoreApplication::applicationDirPath() + "/../data";
+  if (QFileInfo::exists(above + "/MapData.DAT")) return QDir(above).absolutePath();
+  return QStringLiteral(KORIMO_SOURCE_DIR "/data");
+}
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("korimo"));
+  platform::PrepareDataFolder(shippedDataDir());
+  Main();
+  return app.exec();
+}

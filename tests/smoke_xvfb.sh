@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Starts the real program in a real X server, waits for its title window and
+# presses Enter on it (PLAY), then checks the program still runs.
+set -u
+exe="$1"; data="$2"
+command -v xvfb-run >/dev/null || { echo "xvfb-run missing"; exit 1; }
+work="$(mktemp -d)"; trap 'rm -rf "$work"' EXIT
+cp "$data"/* "$work"/ 2>/dev/null
+cd "$work"
+cat > run.sh <<'INNER'
+#!/usr/bin/env bash
+exe="$1"
+SDL_AUDIODRIVER=dummy "$exe" & pid=$!
+title="柚さん -Korimo- Ver.1.10"
+win=""
+for i in $(seq 1 100); do
+  win=$(xdotool search --name "$title" 2>/dev/null | head -n1)
+  [ -n "$win" ] && break
+  sleep 0.1
+done
+if [ -z "$win" ]; then echo "no title window"; kill $pid; exit 1; fi
+echo "title window $win"
+xdotool windowfocus --sync "$win" 2>/dev/null || true
+sleep 0.3
+xdotool key --window "$win" Return
+sleep 1.5
+if ! kill -0 $pid 2>/dev/null; then echo "program ended after Enter"; exit 1; fi
+# The play screen now shows the stage.
+xdotool search --name "$title" >/dev/null || { echo "window gone"; kill $pid; exit 1; }
+kill $pid; wait $pid 2>/dev/null
+echo "smoke ok"
+INNER
+xvfb-run -a -s "-screen 0 1024x768x24" bash run.sh "$exe"

@@ -1,0 +1,347 @@
+#include "ui/controls.h"
+
+#include <QDir>
+#include <QFontDatabase>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include "ui/form.h"
+
+namespace ui {
+
+QFont GameFont(double points, bool bold) {
+  // The windows name a proportional Japanese Gothic; IPA P Gothic stands in for it.
+  QFont f(QStringLiteral("IPAPGothic"));
+  f.setStyleHint(QFont::SansSerif);
+  f.setPointSizeF(points);
+  f.setBold(bold);
+  return f;
+}
+
+void PlaceTwips(QWidget* w, double left, double top, double width, double height) {
+  w->setGeometry(Px(left), Px(top), Px(width), Px(height));
+}
+
+static int mouseButtonOf(Qt::MouseButton b) {
+  switch (b) {
+    case Qt::LeftButton: return 1;
+    case Qt::RightButton: return 2;
+    case Qt::MiddleButton: return 4;
+    default: return 0;
+  }
+}
+static int shiftOfMods(Qt::KeyboardModifiers m) {
+  return ((m & Qt::ShiftModifier) ? 1 : 0) | ((m & Qt::ControlModifier) ? 2 : 0) | ((m & Qt::AltModifier) ? 4 : 0);
+}
+
+class Canvas : public QWidget {
+ public:
+  Canvas(PictureBox* owner) : QWidget(owner), owner_(owner) {}
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.fillRect(rect(), owner_->back_);
+    if (!owner_->surface_.isNull()) p.drawImage(0, 0, owner_->surface_);
+  }
+
+ private:
+  PictureBox* owner_;
+};
+
+PictureBox::PictureBox(QWidget* parent, bool border) : QWidget(parent), border_(border) {
+  canvas_ = new Canvas(this);
+  setFocusPolicy(Qt::ClickFocus);
+}
+
+void PictureBox::setBorder(bool on) {
+  border_ = on;
+  applyGeometry();
+}
+
+void PictureBox::applyGeometry() {
+  const int b = border_ ? 2 : 0;
+  setGeometry(Px(left_), Px(top_), Px(width_) + 2 * b, Px(height_) + 2 * b);
+  canvas_->setGeometry(b, b, Px(width_), Px(height_));
+  setStyleSheet(border_ ? "PictureBox{background:#404040;}" : "");
+  setAutoFillBackground(border_);
+  if (border_) {
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QColor(64, 64, 64));
+    setPalette(pal);
+  }
+  ensureSurface();
+}
+
+void PictureBox::ensureSurface() {
+  const QSize want(Px(width_), Px(height_));
+  if (surface_.size() == want) return;
+  QImage next(want.expandedTo(QSize(1, 1)), QImage::Format_ARGB32);
+  next.fill(back_);
+  if (!surface_.isNull()) {
+    QPainter p(&next);
+    p.drawImage(0, 0, surface_);
+  }
+  surface_ = next;
+}
+
+void PictureBox::moveTwips(double left, double top) {
+  left_ = left;
+  top_ = top;
+  applyGeometry();
+}
+
+void PictureBox::resizeTwips(double width, double height) {
+  width_ = width;
+  height_ = height;
+  applyGeometry();
+}
+
+void PictureBox::setPicture(const QImage& img, bool autoSize) {
+  if (autoSize) {
+    width_ = img.width() * TwipsPerPixel;
+    height_ = img.height() * TwipsPerPixel;
+    applyGeometry();
+  }
+  surface_.fill(back_);
+  PaintPicture(img, 0, 0, vbSrcCopy);
+}
+
+void PictureBox::setBackColor(const QColor& c) {
+  back_ = c;
+  canvas_->update();
+}
+
+void PictureBox::Cls() {
+  surface_.fill(back_);
+  canvas_->update();
+}
+
+void PictureBox::PaintPicture(const QImage& src, double x, double y, int rop) {
+  if (src.isNull()) return;
+  ensureSurface();
+  const int px = Px(x), py = Px(y);
+  if (rop == vbSrcCopy) {
+    QPainter p(&surface_);
+    p.drawImage(px, py, src);
+  } else {
+    const QImage s = src.convertToFormat(QImage::Format_ARGB32);
+    for (int sy = 0; sy < s.height(); ++sy) {
+      const int dy = py + sy;
+      if (dy < 0 || dy >= surface_.height()) continue;
+      const QRgb* in = reinterpret_cast<const QRgb*>(s.constScanLine(sy));
+      QRgb* out = reinterpret_cast<QRgb*>(surface_.scanLine(dy));
+      for (int sx = 0; sx < s.width(); ++sx) {
+        const int dx = px + sx;
+        if (dx < 0 || dx >= surface_.width()) continue;
+        const QRgb a = in[sx] & 0x00FFFFFF, d = out[dx] & 0x00FFFFFF;
+        const QRgb r = rop == vbSrcErase ? (a & ~d) : (a | d);
+        out[dx] = 0xFF000000 | (r & 0x00FFFFFF);
+      }
+    }
+  }
+  canvas_->update();
+}
+
+void PictureBox::FillBox(double x1, double y1, double x2, double y2, const QColor& colour) {
+  ensureSurface();
+  QPainter p(&surface_);
+  p.fillRect(QRect(QPoint(Px(x1), Px(y1)), QPoint(Px(x2) - 1, Px(y2) - 1)), colour);
+  canvas_->update();
+}
+
+void PictureBox::mousePressEvent(QMouseEvent* e) {
+  pressed_ = true;
+  const int b = border_ ? 2 : 0;
+  if (onMouseDown)
+    onMouseDown(mouseButtonOf(e->button()), shiftOfMods(e->modifiers()), (e->position().x() - b) * TwipsPerPixel,
+                (e->position().y() - b) * TwipsPerPixel);
+  QWidget::mousePressEvent(e);
+}
+
+void PictureBox::mouseReleaseEvent(QMouseEvent* e) {
+  if (pressed_ && e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && onClick) onClick();
+  pressed_ = false;
+}
+
+void PictureBox::mouseDoubleClickEvent(QMouseEvent*) {
+  if (onDblClick) onDblClick();
+}
+
+ImageSprite::ImageSprite(PictureBox* on) : QWidget(on->canvas()) {
+  setAttribute(Qt::WA_TransparentForMouseEvents);
+  setAttribute(Qt::WA_NoSystemBackground);
+  show();
+}
+
+void ImageSprite::setPicture(const QImage& img) {
+  picture_ = img;
+  resize(img.size().expandedTo(QSize(1, 1)));
+  update();
+}
+
+void ImageSprite::moveTwips(double left, double top) {
+  left_ = left;
+  top_ = top;
+  move(Px(left), Px(top));
+}
+
+void ImageSprite::setVisibleFlag(bool on) {
+  visible_ = on;
+  setVisible(on);
+}
+
+void ImageSprite::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.drawImage(0, 0, picture_);
+}
+
+Label::Label(QWidget* parent, const QString& caption) : QLabel(caption, parent) {
+  setFont(GameFont(9));
+  restyle();
+}
+
+void Label::moveTwips(double left, double top) {
+  left_ = left;
+  top_ = top;
+  move(Px(left), Px(top));
+}
+
+void Label::resizeTwips(double width, double height) {
+  width_ = width;
+  height_ = height;
+  resize(Px(width), Px(height));
+}
+
+void Label::setForeColor(const QColor& c) {
+  fore_ = c;
+  restyle();
+}
+void Label::setBackColor(const QColor& c) {
+  back_ = c;
+  restyle();
+}
+void Label::setTransparent(bool on) {
+  transparent_ = on;
+  restyle();
+}
+void Label::setBorder(bool on) {
+  border_ = on;
+  restyle();
+}
+void Label::setCentred(bool on) { setAlignment(on ? Qt::AlignCenter : (Qt::AlignLeft | Qt::AlignTop)); }
+
+void Label::restyle() {
+  QString css = QString("QLabel{color:%1;").arg(fore_.name());
+  css += transparent_ ? "background:transparent;" : QString("background:%1;").arg(back_.name());
+  css += border_ ? "border:1px solid black;}" : "border:none;}";
+  setStyleSheet(css);
+}
+
+void Label::mousePressEvent(QMouseEvent* e) {
+  if (onClick && e->button() == Qt::LeftButton) onClick();
+  QLabel::mousePressEvent(e);
+}
+void Label::mouseDoubleClickEvent(QMouseEvent*) {
+  if (onDblClick) onDblClick();
+}
+
+Button::Button(QWidget* parent, const QString& caption) : QPushButton(caption, parent) {
+  setFocusPolicy(Qt::NoFocus);
+  connect(this, &QPushButton::clicked, [this] {
+    if (onClick) onClick();
+  });
+}
+
+ComboBox::ComboBox(QWidget* parent) : QComboBox(parent) { setEditable(false); }
+
+OptionButton::OptionButton(QWidget* parent, const QString& caption) : QRadioButton(caption, parent) {
+  connect(this, &QRadioButton::clicked, [this] {
+    if (onClick) onClick();
+  });
+}
+void OptionButton::setForeColor(const QColor& c) { setStyleSheet(QString("color:%1;").arg(c.name())); }
+
+Frame::Frame(QWidget* parent, const QString& caption) : QGroupBox(caption, parent) {}
+
+ScrollBar::ScrollBar(QWidget* parent, Qt::Orientation o) : QScrollBar(o, parent) {
+  connect(this, &QScrollBar::valueChanged, [this] {
+    if (onChange) onChange();
+  });
+}
+
+FileListBox::FileListBox(QWidget* parent) : QListWidget(parent) {
+  connect(this, &QListWidget::itemClicked, [this] {
+    if (onClick) onClick();
+  });
+  connect(this, &QListWidget::itemDoubleClicked, [this] {
+    if (onDblClick) onDblClick();
+  });
+}
+void FileListBox::setPath(const QString& p) {
+  path_ = p;
+  Refresh();
+}
+void FileListBox::setPattern(const QString& p) {
+  pattern_ = p;
+  Refresh();
+}
+void FileListBox::Refresh() {
+  clear();
+  QDir d(path_);
+  const QStringList names =
+      d.entryList(pattern_.split(';', Qt::SkipEmptyParts), QDir::Files | QDir::Readable, QDir::Name | QDir::IgnoreCase);
+  addItems(names);
+}
+QString FileListBox::FileName() const {
+  auto* it = currentItem();
+  return it ? it->text() : QString();
+}
+
+DirListBox::DirListBox(QWidget* parent) : QListWidget(parent) {
+  connect(this, &QListWidget::itemDoubleClicked, [this](QListWidgetItem* it) {
+    setPath(it->data(Qt::UserRole).toString());
+    if (onChange) onChange();
+  });
+}
+void DirListBox::setPath(const QString& p) {
+  path_ = QDir(p).absolutePath();
+  Refresh();
+}
+void DirListBox::Refresh() {
+  clear();
+  QDir d(path_);
+  QStringList chain;
+  for (QDir up = d;; ) {
+    chain.prepend(up.absolutePath());
+    if (!up.cdUp()) break;
+  }
+  for (int i = 0; i < chain.size(); ++i) {
+    const QString name = i == 0 ? chain[i] : QDir(chain[i]).dirName();
+    auto* it = new QListWidgetItem(QString(i, ' ') + name, this);
+    it->setData(Qt::UserRole, chain[i]);
+  }
+  for (const QString& sub : d.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Readable, QDir::Name)) {
+    auto* it = new QListWidgetItem(QString(chain.size(), ' ') + sub, this);
+    it->setData(Qt::UserRole, d.absoluteFilePath(sub));
+  }
+  setCurrentRow(chain.size() - 1);
+}
+
+DriveListBox::DriveListBox(QWidget* parent) : QComboBox(parent) {
+  addItem("/", QDir::rootPath());
+  addItem(QDir::homePath(), QDir::homePath());
+  connect(this, QOverload<int>::of(&QComboBox::currentIndexChanged), [this] {
+    if (onChange) onChange();
+  });
+}
+void DriveListBox::setDrive(const QString& d) {
+  int i = findData(d);
+  if (i < 0) {
+    addItem(d, d);
+    i = count() - 1;
+  }
+  setCurrentIndex(i);
+}
+
+}  // namespace ui

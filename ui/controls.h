@@ -1,0 +1,216 @@
+#pragma once
+// The controls the windows are built from, placed and sized in twips.
+#include <QCheckBox>
+#include <QColor>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QImage>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QWidget>
+#include <functional>
+
+namespace ui {
+
+// Raster operations of PaintPicture.
+enum RasterOp {
+  vbSrcCopy = 0x00CC0020,    // drawn with the picture's own transparency
+  vbSrcErase = 0x00440328,   // source AND NOT destination
+  vbSrcPaint = 0x00EE0086,   // source OR destination
+};
+
+QFont GameFont(double points, bool bold = false);
+
+// Geometry in twips for any control.
+void PlaceTwips(QWidget* w, double left, double top, double width, double height);
+
+// A picture box: a persistent drawing surface that keeps what is painted on it.
+class PictureBox : public QWidget {
+ public:
+  PictureBox(QWidget* parent, bool border = false);
+  void moveTwips(double left, double top);
+  // Outer size in twips; the border is drawn outside the drawing area.
+  void resizeTwips(double width, double height);
+  double LeftTwips() const { return left_; }
+  double TopTwips() const { return top_; }
+  double WidthTwips() const { return width_; }
+  double HeightTwips() const { return height_; }
+  // Shows a picture and, with autoSize, takes its size.
+  void setPicture(const QImage& img, bool autoSize = false);
+  // Draws all of src at (x, y) twips with a raster operation.
+  void PaintPicture(const QImage& src, double x, double y, int rop = vbSrcCopy);
+  // A filled box from (x1, y1) to (x2, y2) twips.
+  void FillBox(double x1, double y1, double x2, double y2, const QColor& colour);
+  void Cls();
+  void setBackColor(const QColor& c);
+  const QImage& surface() const { return surface_; }
+  // Sprites and labels that stand on the picture are children of the canvas.
+  QWidget* canvas() { return canvas_; }
+  void setBorder(bool on);
+
+  std::function<void()> onClick;
+  std::function<void()> onDblClick;
+  std::function<void(int button, int shift, double x, double y)> onMouseDown;
+  std::function<void(int keyCode, int shift)> onKeyDown;
+
+ protected:
+  void mousePressEvent(QMouseEvent* e) override;
+  void mouseReleaseEvent(QMouseEvent* e) override;
+  void mouseDoubleClickEvent(QMouseEvent* e) override;
+
+ private:
+  friend class Canvas;
+  void applyGeometry();
+  void ensureSurface();
+  QWidget* canvas_;
+  QImage surface_;
+  QColor back_ = Qt::white;
+  bool border_ = false;
+  bool pressed_ = false;
+  double left_ = 0, top_ = 0, width_ = 0, height_ = 0;
+};
+
+// An image sprite: a picture drawn with its transparency on a picture box.
+class ImageSprite : public QWidget {
+ public:
+  explicit ImageSprite(PictureBox* on);
+  void setPicture(const QImage& img);
+  const QImage& Picture() const { return picture_; }
+  void moveTwips(double left, double top);
+  double LeftTwips() const { return left_; }
+  double TopTwips() const { return top_; }
+  double WidthTwips() const { return picture_.width() * 15.0; }
+  double HeightTwips() const { return picture_.height() * 15.0; }
+  bool Visible() const { return visible_; }
+  void setVisibleFlag(bool on);
+  bool Enabled() const { return enabled_; }
+  void setEnabledFlag(bool on) { enabled_ = on; }
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+
+ private:
+  QImage picture_;
+  double left_ = 0, top_ = 0;
+  bool visible_ = true;
+  bool enabled_ = true;
+};
+
+class Label : public QLabel {
+ public:
+  explicit Label(QWidget* parent, const QString& caption = QString());
+  void moveTwips(double left, double top);
+  void resizeTwips(double width, double height);
+  double LeftTwips() const { return left_; }
+  double TopTwips() const { return top_; }
+  double WidthTwips() const { return width_; }
+  double HeightTwips() const { return height_; }
+  void setCaption(const QString& c) { setText(c); }
+  QString Caption() const { return text(); }
+  void setForeColor(const QColor& c);
+  QColor ForeColor() const { return fore_; }
+  void setBackColor(const QColor& c);
+  QColor BackColor() const { return back_; }
+  void setTransparent(bool on);
+  void setBorder(bool on);
+  void setCentred(bool on);
+  std::function<void()> onClick;
+  std::function<void()> onDblClick;
+
+ protected:
+  void mousePressEvent(QMouseEvent* e) override;
+  void mouseDoubleClickEvent(QMouseEvent* e) override;
+
+ private:
+  void restyle();
+  QColor fore_ = Qt::black, back_ = Qt::white;
+  bool transparent_ = false, border_ = false;
+  double left_ = 0, top_ = 0, width_ = 0, height_ = 0;
+};
+
+class Button : public QPushButton {
+ public:
+  Button(QWidget* parent, const QString& caption);
+  std::function<void()> onClick;
+};
+
+class ComboBox : public QComboBox {
+ public:
+  explicit ComboBox(QWidget* parent);
+  void Clear() { clear(); }
+  void AddItem(const QString& text) { addItem(text); }
+  int ListCount() const { return count(); }
+  int ListIndex() const { return currentIndex(); }
+  void setListIndex(int i) { setCurrentIndex(i); }
+  QString List(int i) const { return itemText(i); }
+  QString Text() const { return currentText(); }
+};
+
+class OptionButton : public QRadioButton {
+ public:
+  OptionButton(QWidget* parent, const QString& caption);
+  bool Value() const { return isChecked(); }
+  void setValue(bool on) { setChecked(on); }
+  void setForeColor(const QColor& c);
+  std::function<void()> onClick;
+};
+
+class Frame : public QGroupBox {
+ public:
+  Frame(QWidget* parent, const QString& caption);
+};
+
+class ScrollBar : public QScrollBar {
+ public:
+  ScrollBar(QWidget* parent, Qt::Orientation o);
+  int Value() const { return value(); }
+  void setValue(int v) { QScrollBar::setValue(v); }
+  void setRange(int min, int max) { setMinimum(min); setMaximum(max); }
+  std::function<void()> onChange;
+};
+
+// A list of the files of a folder that match a pattern ("*.ANS", "*.UNT").
+class FileListBox : public QListWidget {
+ public:
+  explicit FileListBox(QWidget* parent);
+  QString Path() const { return path_; }
+  void setPath(const QString& p);
+  QString Pattern() const { return pattern_; }
+  void setPattern(const QString& p);
+  void Refresh();
+  QString FileName() const;
+  int ListIndex() const { return currentRow(); }
+  void setListIndex(int i) { setCurrentRow(i); }
+  std::function<void()> onClick;
+  std::function<void()> onDblClick;
+
+ private:
+  QString path_, pattern_ = "*.*";
+};
+
+// A list of folders: the parents of the current folder and its sub-folders.
+class DirListBox : public QListWidget {
+ public:
+  explicit DirListBox(QWidget* parent);
+  QString Path() const { return path_; }
+  void setPath(const QString& p);
+  void Refresh();
+  std::function<void()> onChange;
+
+ private:
+  QString path_;
+};
+
+// The drives: on this platform the file system root and the home folder.
+class DriveListBox : public QComboBox {
+ public:
+  explicit DriveListBox(QWidget* parent);
+  QString Drive() const { return currentData().toString(); }
+  void setDrive(const QString& d);
+  std::function<void()> onChange;
+};
+
+}  // namespace ui

@@ -1,0 +1,281 @@
+#include "ui/form.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QKeyEvent>
+#include <QScreen>
+#include <stdexcept>
+
+#include "platform/clock.h"
+#include "ui/controls.h"
+#include "ui/keys.h"
+
+namespace ui {
+namespace {
+
+std::function<void()>& helpHandler() {
+  static std::function<void()> h;
+  return h;
+}
+std::map<QString, std::function<void(Form&)>>& modalResponders() {
+  static std::map<QString, std::function<void(Form&)>> m;
+  return m;
+}
+bool g_draining = false;
+Pointer g_screenPointer = Pointer::Default;
+std::map<const Form*, QEventLoop*>& modalLoops() {
+  static std::map<const Form*, QEventLoop*> m;
+  return m;
+}
+
+}  // namespace
+
+// Routes every key press of the game's windows through Form::pressKey, so key
+// preview, menu shortcuts and the default buttons behave the same for real key
+// presses and for the ones a test makes.
+class KeyRouter : public QObject {
+ public:
+  bool eventFilter(QObject* obj, QEvent* ev) override {
+    if (ev->type() != QEvent::KeyPress) return false;
+    if (ev == last_) return false;  // the same press travelling to a parent
+    auto* w = qobject_cast<QWidget*>(obj);
+    Form* f = Form::formOf(w);
+    if (!f) return false;
+    last_ = ev;
+    auto* ke = static_cast<QKeyEvent*>(ev);
+    const int code = KeyCodeOf(ke);
+    const int shift = ShiftOf(ke);
+    if (code == 0) return false;
+    if (g_draining) {
+      // Keys that waited while input was closed are dropped; menu commands still count.
+      f->handleShortcut(code, shift);
+      return true;
+    }
+    return f->pressKey(code, shift);
+  }
+
+ private:
+  QEvent* last_ = nullptr;
+};
+
+Form::Form(const QString& name) : QWidget(nullptr), name_(name) {
+  static KeyRouter* router = nullptr;
+  if (!router && qApp) {
+    router = new KeyRouter();
+    qApp->installEventFilter(router);
+  }
+  setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                 Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
+  client_ = new QWidget(this);
+  setFocusPolicy(Qt::StrongFocus);
+}
+
+Form::~Form() { modalLoops().erase(this); }
+
+Form* Form::formOf(QWidget* w) {
+  for (; w; w = w->parentWidget())
+    if (auto* f = dynamic_cast<Form*>(w)) return f;
+  return nullptr;
+}
+
+void Form::setClientSizeTwips(int width, int height) {
+  clientW_ = width;
+  clientH_ = height;
+  relayout();
+}
+
+void Form::relayout() {
+  const int mh = menuBar_ ? menuBar_->sizeHint().height() : 0;
+  if (menuBar_) menuBar_->setGeometry(0, 0, Px(clientW_), mh);
+  client_->setGeometry(0, mh, Px(clientW_), Px(clientH_));
+  setFixedSize(Px(clientW_), Px(clientH_) + mh);
+}
+
+void Form::centreOnScreen() {
+  move((ScreenWidthTwips() / TwipsPerPixel - width()) / 2, (ScreenHeightTwips() / TwipsPerPixel - height()) / 2);
+}
+
+int Form::ScreenWidthTwips() {
+  QScreen* s = QGuiApplication::primaryScreen();
+  return (s ? s->geometry().width() : 1024) * TwipsPerPixel;
+}
+int Form::ScreenHeightTwips() {
+  QScreen* s = QGuiApplication::primaryScreen();
+  return (s ? s->geometry().height() : 768) * TwipsPerPixel;
+}
+
+Menu* Form::addMenu(const QString& caption) {
+  if (!menuBar_) {
+    menuBar_ = new QMenuBar(this);
+    menuBar_->setNativeMenuBar(false);
+  }
+  QMenu* m = menuBar_->addMenu(caption);
+  menus_.push_back(std::make_unique<Menu>(m, nullptr));
+  relayout();
+  return menus_.back().get();
+}
+
+std::vector<Menu*> Form::menus() const {
+  std::vector<Menu*> out;
+  for (auto& m : menus_) out.push_back(m.get());
+  return out;
+}
+
+void Form::setKeyPreview(bool on) {
+  if (on && !keyPreview_) {
+    // Key presses that came while input was closed are dropped, not delivered late.
+    g_draining = true;
+    if (QCoreApplication::instance()) QCoreApplication::processEvents(QEventLoop::AllEvents);
+    g_draining = false;
+  }
+  keyPreview_ = on;
+}
+
+void Form::Load() {
+  if (loaded_) return;
+  loaded_ = true;
+  Form_Load();
+}
+
+void Form::Show() {
+  Load();
+  show();
+  raise();
+  activateWindow();
+}
+
+void Form::ShowModal() {
+  Load();
+  setWindowModality(Qt::ApplicationModal);
+  show();
+  auto it = modalResponders().find(name_);
+  if (it != modalResponders().end()) {
+    it->second(*this);
+  } else if (platform::VirtualClockInUse()) {
+    throw std::logic_error(("no responder for modal window " + name_).toStdString());
+  } else {
+    QEventLoop loop;
+    modalLoops()[this] = &loop;
+    if (isVisible()) loop.exec();
+    modalLoops().erase(this);
+  }
+  if (isVisible()) hide();
+  setWindowModality(Qt::NonModal);
+}
+
+void Form::Hide() {
+  hide();
+  auto it = modalLoops().find(this);
+  if (it != modalLoops().end()) it->second->quit();
+}
+
+bool Form::Minimised() const { return minimised_ || isMinimized(); }
+
+void Form::setMinimised(bool on) {
+  if (minimised_ == on) return;
+  minimised_ = on;
+  if (on)
+    showMinimized();
+  else if (isVisible())
+    showNormal();
+  Form_Resize();
+}
+
+void Form::changeEvent(QEvent* e) {
+  if (e->type() == QEvent::WindowStateChange) {
+    const bool now = isMinimized();
+    if (now != minimised_) {
+      minimised_ = now;
+      Form_Resize();
+    }
+  }
+  QWidget::changeEvent(e);
+}
+
+void Form::setMousePointer(Pointer p) {
+  pointer_ = p;
+  if (p == Pointer::Hourglass)
+    setCursor(Qt::WaitCursor);
+  else
+    unsetCursor();
+}
+
+void Form::setScreenPointer(Pointer p) {
+  if (p == g_screenPointer) return;
+  g_screenPointer = p;
+  if (!qApp) return;
+  if (p == Pointer::Hourglass)
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+  else
+    QApplication::restoreOverrideCursor();
+}
+Pointer Form::ScreenPointer() { return g_screenPointer; }
+
+bool Form::handleShortcut(int keyCode, int shift) {
+  std::function<bool(Menu*)> search = [&](Menu* m) -> bool {
+    for (auto& item : m->items())
+      if (item->shortcutKey() == keyCode && item->shortcutShift() == shift) {
+        if (item->available()) {
+          item->click();
+          return true;
+        }
+      }
+    for (auto& sub : m->subMenus())
+      if (search(sub.get())) return true;
+    return false;
+  };
+  for (auto& m : menus_)
+    if (search(m.get())) return true;
+  return false;
+}
+
+bool Form::pressKey(int keyCode, int shift) {
+  if (keyCode == vbKeyF1 && shift == 0) {
+    ShowHelp();
+    return true;
+  }
+  if (handleShortcut(keyCode, shift)) return true;
+  bool took = false;
+  if (keyPreview_) {
+    Form_KeyDown(keyCode, shift);
+    took = true;
+  }
+  if (auto* pic = dynamic_cast<PictureBox*>(QApplication::focusWidget()); pic && Form::formOf(pic) == this &&
+                                                                          pic->onKeyDown) {
+    pic->onKeyDown(keyCode, shift);
+    took = true;
+  }
+  if (keyCode == vbKeyReturn && DefaultButton && DefaultButton->isVisible() && DefaultButton->isEnabled()) {
+    DefaultButton->click();
+    return true;
+  }
+  if (keyCode == vbKeyEscape && CancelButton && CancelButton->isVisible() && CancelButton->isEnabled()) {
+    CancelButton->click();
+    return true;
+  }
+  return took;
+}
+
+void Form::clickCloseBox() {
+  int cancel = 0;
+  Form_Unload(cancel);
+  if (!cancel) Hide();
+}
+
+void Form::closeEvent(QCloseEvent* e) {
+  e->ignore();
+  clickCloseBox();
+}
+
+void Form::SetModalResponder(const QString& formName, std::function<void(Form&)> r) {
+  modalResponders()[formName] = std::move(r);
+}
+void Form::ClearModalResponders() { modalResponders().clear(); }
+
+void SetHelpHandler(std::function<void()> h) { helpHandler() = std::move(h); }
+void ShowHelp() {
+  if (helpHandler()) helpHandler()();
+}
+
+}  // namespace ui
