@@ -1,0 +1,132 @@
+#include "common/music.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "common/code.h"
+#include "common/game_state.h"
+#include "platform/music_device.h"
+#include "ui/menu.h"
+#include "ui/timer.h"
+
+namespace {
+
+std::function<void()>& endProgramHook() {
+  static std::function<void()> hook;
+  return hook;
+}
+
+std::function<bool()>& titleMinimisedQuery() {
+  static std::function<bool()> query;
+  return query;
+}
+
+// A window that has not registered its menu yet counts as the default design:
+// both settings on.
+bool isChecked(const ui::MenuItem* mark) { return !mark || mark->Checked(); }
+
+void setMark(ui::MenuItem* mark, bool on) {
+  if (mark) mark->setChecked(on);
+}
+
+bool musicOn() { return isChecked(GS().TitleBgmMark); }
+bool effectsOn() { return isChecked(GS().TitleSoundMark); }
+
+QString dataFile(const QString& stem, const QString& number, const char* ext) {
+  return GS().DataDir + QLatin1Char('/') + stem + number + QLatin1String(ext);
+}
+
+}  // namespace
+
+void PlayBgm() {
+  const QString& track = GS().BgmNo;
+  const int n = TextValue(track.toStdString());
+  const bool jingle = n == BgmJingleFail || n == BgmJingleClear;
+  if (!musicOn() && GS().BgmTest == 0 && !jingle && n != BgmEnding) return;
+  if (jingle && !effectsOn()) return;
+  StopBgm();
+  auto& device = platform::BgmDevice();
+  device.open(dataFile(QStringLiteral("BGM"), track, ".mid"));
+  device.seekToStart();
+  device.play();
+  TimerBGM().setEnabled(true);
+}
+
+void StopBgm() {
+  // The timer goes first, so no tick can touch a device that is closing.
+  TimerBGM().setEnabled(false);
+  auto& device = platform::BgmDevice();
+  device.stop();
+  device.close();
+}
+
+void PlaySoundEffect(int16_t SoundNo) {
+  const auto& minimised = titleMinimisedQuery();
+  if (minimised && minimised()) return;
+  if (!effectsOn()) return;
+  platform::PlayWave(dataFile(QStringLiteral("Sound"), QString::number(SoundNo), ".wav"));
+}
+
+void SetEndProgramHook(std::function<void()> hook) { endProgramHook() = std::move(hook); }
+
+void EndProgram() {
+  StopBgm();
+  if (endProgramHook()) endProgramHook()();
+  // Let go of the sound card before leaving; no window's unload handler runs.
+  platform::ShutdownAudio();
+  std::fflush(nullptr);
+  std::_Exit(0);
+}
+
+void TimerBGM_Timer() {
+  const QString mode = platform::BgmDevice().statusMode().left(7).toUpper();
+  if (mode != QLatin1String("STOPPED")) return;
+  if (GS().BgmSkipOnce == 0) {
+    platform::BgmDevice().playFrom0();
+  } else if (GS().BgmSkipOnce == -1) {
+    GS().BgmSkipOnce = 0;
+  }
+}
+
+ui::Timer& TimerBGM() {
+  // Never destroyed: it may be asked for while the program shuts down.
+  static ui::Timer* timer = [] {
+    auto* t = new ui::Timer(1000);
+    t->onTimer = TimerBGM_Timer;
+    return t;
+  }();
+  return *timer;
+}
+
+QString BgmStatusMode() { return platform::BgmDevice().statusMode(); }
+
+void mnuBGM_Click(SettingsWindow from) {
+  GameState& gs = GS();
+  const bool ownMark = isChecked(from == SettingsWindow::Title ? gs.TitleBgmMark : gs.MainBgmMark);
+  setMark(gs.TitleBgmMark, !ownMark);
+  setMark(gs.MainBgmMark, !ownMark);
+  if (ownMark) {
+    StopBgm();
+  } else {
+    PlayBgm();
+  }
+}
+
+void mnuSound_Click(SettingsWindow from) {
+  GameState& gs = GS();
+  const bool ownMark = isChecked(from == SettingsWindow::Title ? gs.TitleSoundMark : gs.MainSoundMark);
+  setMark(gs.TitleSoundMark, !ownMark);
+  setMark(gs.MainSoundMark, !ownMark);
+}
+
+void OnSettingsWindowResize(bool minimised) {
+  if (minimised) {
+    StopBgm();
+  } else {
+    PlayBgm();
+  }
+}
+
+void SetTitleMinimisedQuery(std::function<bool()> isMinimised) {
+  titleMinimisedQuery() = std::move(isMinimised);
+}
