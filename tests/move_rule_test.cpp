@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tests/board_fixture.h"
+#include "tests/case_name.h"
 
 namespace {
 
@@ -85,13 +86,7 @@ TEST_P(ClassifyMoveTest, GivesTheKind) {
   EXPECT_EQ(ClassifyMove(b), c.kind) << c.name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ClassifyMoveTest, ::testing::ValuesIn(MoveCases),
-                         [](const ::testing::TestParamInfo<MoveCase>& info) {
-                           std::string n = info.param.name;
-                           for (char& ch : n)
-                             if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                           return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(Table, ClassifyMoveTest, ::testing::ValuesIn(MoveCases), CaseName());
 
 TEST(ClassifyMove, FrontOutsideReadsAsWall) {
   Board b = BoardFromPicture({"", "", "", "", "", "", "", "", "", "20@"}, 4);

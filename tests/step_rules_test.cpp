@@ -7,6 +7,7 @@
 
 #include "play/move_rule.h"
 #include "tests/board_fixture.h"
+#include "tests/case_name.h"
 #include "tests/recording_effects.h"
 
 namespace {
@@ -108,13 +109,7 @@ TEST_P(FinishStepTest, AppliesTheKind) {
   EXPECT_LE(fx.endStageCalls, 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, FinishStepTest, ::testing::ValuesIn(StepCases),
-                         [](const ::testing::TestParamInfo<StepCase>& info) {
-                           std::string n = info.param.name;
-                           for (char& ch : n)
-                             if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                           return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(Table, FinishStepTest, ::testing::ValuesIn(StepCases), CaseName());
 
 TEST(FinishStep, BlockedKindDoesNothing) {
   Board b = BoardFromPicture({"20@ 30"}, 3);
