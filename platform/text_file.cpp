@@ -50,70 +50,63 @@ QByteArray EncodeCp932(const QString& text, bool* unencodable) {
   return convert("CP932", "UTF-8", text.toUtf8(), unencodable);
 }
 
-QStringList DecodeLines(const QByteArray& bytes, bool* badBytes) {
-  QStringList lines;
-  bool anyBad = false;
+static QList<QByteArray> splitLines(const QByteArray& bytes) {
+  QList<QByteArray> lines;
   qsizetype start = 0;
   const qsizetype n = bytes.size();
   for (qsizetype i = 0; i < n; ++i) {
     // CR and LF bytes never occur inside a CP932 character.
     if (bytes[i] == '\r') {
-      bool bad = false;
-      lines << DecodeCp932(bytes.mid(start, i - start), &bad);
-      anyBad |= bad;
+      lines << bytes.mid(start, i - start);
       if (i + 1 < n && bytes[i + 1] == '\n') ++i;
       start = i + 1;
     }
   }
-  if (start < n) {
+  if (start < n) lines << bytes.mid(start);
+  return lines;
+}
+
+QStringList DecodeLines(const QByteArray& bytes, bool* badBytes) {
+  QStringList lines;
+  bool anyBad = false;
+  for (const QByteArray& raw : splitLines(bytes)) {
     bool bad = false;
-    lines << DecodeCp932(bytes.mid(start), &bad);
+    lines << DecodeCp932(raw, &bad);
     anyBad |= bad;
   }
   if (badBytes) *badBytes = anyBad;
   return lines;
 }
 
-TextRead ReadTextLines(const QString& path) {
-  TextRead r;
+static FileStatus readBytes(const QString& path, QByteArray* out) {
   QFileInfo info(path);
-  if (!info.exists() || !info.isFile()) {
-    r.status = FileStatus::NotFound;
-    return r;
-  }
-  if (info.size() > MaxTextFileBytes) {
-    r.status = FileStatus::TooLarge;
-    return r;
-  }
+  if (!info.exists() || !info.isFile()) return FileStatus::NotFound;
+  if (info.size() > MaxTextFileBytes) return FileStatus::TooLarge;
   QFile f(path);
-  if (!f.open(QIODevice::ReadOnly)) {
-    r.status = FileStatus::NoRead;
-    return r;
-  }
-  const QByteArray bytes = f.read(MaxTextFileBytes + 1);
-  if (bytes.size() > MaxTextFileBytes) {
-    r.status = FileStatus::TooLarge;
-    return r;
-  }
-  bool bad = false;
-  r.lines = DecodeLines(bytes, &bad);
-  if (bad) r.status = FileStatus::BadEncoding;
+  if (!f.open(QIODevice::ReadOnly)) return FileStatus::NoRead;
+  *out = f.read(MaxTextFileBytes + 1);
+  if (out->size() > MaxTextFileBytes) return FileStatus::TooLarge;
+  return FileStatus::Ok;
+}
+
+RawRead ReadRawLines(const QString& path) {
+  RawRead r;
+  QByteArray bytes;
+  r.status = readBytes(path, &bytes);
+  if (r.status == FileStatus::Ok) r.lines = splitLines(bytes);
   return r;
 }
 
-static QByteArray encodeLines(const QStringList& lines) {
+static QByteArray joinRaw(const QList<QByteArray>& lines) {
   QByteArray out;
-  for (const QString& l : lines) {
-    out += EncodeCp932(l);
-    out += "\r\n";
-  }
+  for (const QByteArray& l : lines) out += l + "\r\n";
   return out;
 }
 
-FileStatus WriteTextLines(const QString& path, const QStringList& lines) {
+FileStatus WriteRawLines(const QString& path, const QList<QByteArray>& lines) {
   QSaveFile f(path);
   if (!f.open(QIODevice::WriteOnly)) return FileStatus::NoWrite;
-  const QByteArray data = encodeLines(lines);
+  const QByteArray data = joinRaw(lines);
   if (f.write(data) != data.size()) {
     f.cancelWriting();
     return FileStatus::NoWrite;
@@ -121,11 +114,36 @@ FileStatus WriteTextLines(const QString& path, const QStringList& lines) {
   return f.commit() ? FileStatus::Ok : FileStatus::NoWrite;
 }
 
-FileStatus AppendTextLines(const QString& path, const QStringList& lines) {
+FileStatus AppendRawLines(const QString& path, const QList<QByteArray>& lines) {
   QFile f(path);
   if (!f.open(QIODevice::WriteOnly | QIODevice::Append)) return FileStatus::NoWrite;
-  const QByteArray data = encodeLines(lines);
+  const QByteArray data = joinRaw(lines);
   return f.write(data) == data.size() ? FileStatus::Ok : FileStatus::NoWrite;
+}
+
+TextRead ReadTextLines(const QString& path) {
+  TextRead r;
+  QByteArray bytes;
+  r.status = readBytes(path, &bytes);
+  if (r.status != FileStatus::Ok) return r;
+  bool bad = false;
+  r.lines = DecodeLines(bytes, &bad);
+  if (bad) r.status = FileStatus::BadEncoding;
+  return r;
+}
+
+static QList<QByteArray> encodeLines(const QStringList& lines) {
+  QList<QByteArray> out;
+  for (const QString& l : lines) out << EncodeCp932(l);
+  return out;
+}
+
+FileStatus WriteTextLines(const QString& path, const QStringList& lines) {
+  return WriteRawLines(path, encodeLines(lines));
+}
+
+FileStatus AppendTextLines(const QString& path, const QStringList& lines) {
+  return AppendRawLines(path, encodeLines(lines));
 }
 
 bool FileExists(const QString& path) { return QFileInfo(path).isFile(); }

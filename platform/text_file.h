@@ -29,6 +29,16 @@ FileStatus WriteTextLines(const QString& path, const QStringList& lines);
 // Appends lines, each ended by CR LF.
 FileStatus AppendTextLines(const QString& path, const QStringList& lines);
 
+// Lines as raw bytes, for the operations that move lines without reading
+// them, so a line is written back exactly as it was.
+struct RawRead {
+  FileStatus status = FileStatus::Ok;
+  QList<QByteArray> lines;
+};
+RawRead ReadRawLines(const QString& path);
+FileStatus WriteRawLines(const QString& path, const QList<QByteArray>& lines);
+FileStatus AppendRawLines(const QString& path, const QList<QByteArray>& lines);
+
 // File operations.
 bool FileExists(const QString& path);
 bool DeleteFile(const QString& path);

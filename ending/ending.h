@@ -1,0 +1,3 @@
+#pragma once
+// The ending sequence after the last stage.
+void StartEnding();

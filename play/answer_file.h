@@ -1,0 +1,3 @@
+#pragma once
+// Answer files: the recorded steps of a cleared test play.
+void SaveAnsData();

@@ -1,0 +1,413 @@
+// The play screen's window, its pictures, and the set-up of a stage with its intro.
+#include "play/form_main.h"
+
+#include <QPainter>
+
+#include "common/codes.h"
+#include "common/game_state.h"
+#include "common/music.h"
+#include "common/stage_block.h"
+#include "platform/clock.h"
+#include "platform/text_file.h"
+#include "play/screen_effects.h"
+#include "play/shore_edges.h"
+#include "ui/keys.h"
+#include "ui/msgbox.h"
+
+namespace {
+const char* const kCaption = "柚さん -Korimo- Ver.1.10";
+
+// A stand-in for a picture the resources do not have: never a crash, and the
+// field still reads.
+QImage placeholderPicture(int index) {
+  QImage img(32, 32, QImage::Format_ARGB32);
+  img.fill(Qt::transparent);
+  if (index == 17) return img;
+  QPainter p(&img);
+  const QColor c = QColor::fromHsv((index * 47) % 360, 120, 200);
+  p.fillRect(img.rect(), c);
+  p.setPen(Qt::black);
+  p.drawText(img.rect(), Qt::AlignCenter, QString::number(index));
+  return img;
+}
+
+QImage loadPicture(const QString& name, int fallbackIndex) {
+  QImage img(":/img/" + name);
+  if (img.isNull()) return placeholderPicture(fallbackIndex);
+  return img.convertToFormat(QImage::Format_ARGB32);
+}
+}  // namespace
+
+FormMain::FormMain() : ui::Form("FormMain") {
+  setCaption(QString::fromUtf8(kCaption));
+  loadPictures();
+  buildMenus();
+  buildControls();
+  fx_ = std::make_unique<ScreenEffects>(*this);
+  TimerStageOpen.onTimer = [this] { TimerStageOpen_Timer(); };
+  TimerJump.onTimer = [this] { TimerJump_Timer(); };
+  TimerPlayTime.onTimer = [this] { TimerPlayTime_Timer(); };
+  GS().MainBgmMark = mnuBGM;
+  GS().MainSoundMark = mnuSound;
+}
+
+FormMain::~FormMain() {
+  if (GS().MainBgmMark == mnuBGM) GS().MainBgmMark = nullptr;
+  if (GS().MainSoundMark == mnuSound) GS().MainSoundMark = nullptr;
+}
+
+void FormMain::loadPictures() {
+  for (int i = 0; i < static_cast<int>(PicElm.size()); ++i) {
+    QImage img(QString(":/img/elm_%1.png").arg(i));
+    PicElm[i] = img.isNull() ? QImage() : img.convertToFormat(QImage::Format_ARGB32);
+  }
+  // Every index a stage or the hero can ask for has a picture.
+  const int needed[] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19,
+                        20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39,
+                        40, 41, 42, 43, 44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 60, 61,
+                        62, 63, 64};
+  for (int i : needed)
+    if (PicElm[i].isNull()) PicElm[i] = placeholderPicture(i);
+  for (int i = 0; i < 8; ++i) {
+    PicShore[i] = loadPicture(QString("shore_%1.png").arg(i), 17);
+  }
+  for (int i = 0; i < 6; ++i) PicInWater[i] = loadPicture(QString("inwater_%1.png").arg(i), i == 5 ? 17 : 32);
+  for (int i = 0; i < 4; ++i) PicZub[i] = loadPicture(QString("zub_%1.png").arg(i), 65 + i);
+  for (int i = 0; i < 3; ++i) PicGuide[i] = loadPicture(QString("guide_%1.png").arg(i), 66 + i);
+  PicShadow = loadPicture("shadow.png", 17);
+}
+
+void FormMain::buildMenus() {
+  using namespace ui;
+  mnuEndP = addMenu(QString::fromUtf8("終了(X)"));
+  mnuToTitle = mnuEndP->addItem(QString::fromUtf8("タイトル画面へ(&T)"), vbKeyF1 + 7);
+  mnuEnd = mnuEndP->addItem(QString::fromUtf8("ゲーム終了(&X)"), vbKeyF1 + 8);
+  mnuConfig = addMenu(QString::fromUtf8("設定(&C)"));
+  mnuBGM = mnuConfig->addItem(QString::fromUtf8("BGMあり"));
+  mnuBGM->setChecked(true);
+  mnuSound = mnuConfig->addItem(QString::fromUtf8("サウンドあり"));
+  mnuSound->setChecked(true);
+  mnuConfig->addSeparator();
+  mnuAns = mnuConfig->addItem(QString::fromUtf8("アンサーガイド"), 'A', ShiftMaskCtrl);
+  mnuHelp = addMenu(QString::fromUtf8("ヘルプ(&H)"));
+  mnuHelping = mnuHelp->addItem(QString::fromUtf8("柚さん操作方法のヘルプ(&H)    F1"));
+  mnuHelp->addSeparator();
+  mnuVersion = mnuHelp->addItem(QString::fromUtf8("ヴァージョン情報(&V)"));
+
+  mnuToTitle->onClick = [this] { mnuToTitle_Click(); };
+  mnuEnd->onClick = [this] { mnuEnd_Click(); };
+  mnuBGM->onClick = [] { mnuBGM_Click(SettingsWindow::Main); };
+  mnuSound->onClick = [] { mnuSound_Click(SettingsWindow::Main); };
+  mnuHelping->onClick = [] { ui::ShowHelp(); };
+  mnuVersion->onClick = [this] { mnuVersion_Click(); };
+}
+
+void FormMain::buildControls() {
+  using namespace ui;
+  QWidget* c = client();
+  c->setAutoFillBackground(true);
+  QPalette pal = c->palette();
+  pal.setColor(QPalette::Window, QColor(212, 208, 200));
+  c->setPalette(pal);
+
+  Label2 = new Label(c, "J");
+  Label2->setFont(GameFont(14.25, true));
+  Label2->setTransparent(true);
+  Label2->moveTwips(270, 120);
+  Label2->resizeTwips(255, 345);
+
+  PicMeter = new PictureBox(c, true);
+  PicMeter->moveTwips(540, 450);
+  PicMeter->resizeTwips(2100, 250);
+  PicMeter->setBackColor(Qt::white);
+  PicMeter->Cls();
+
+  Label1 = new Label(c, "NEXT");
+  Label1->setFont(GameFont(14.25, true));
+  Label1->setTransparent(true);
+  Label1->moveTwips(2850, 120);
+  Label1->resizeTwips(900, 345);
+
+  PicNext = new PictureBox(c, true);
+  PicNext->moveTwips(3660, 270);
+  PicNext->resizeTwips(480, 480);
+
+  ComTestEnd = new Button(c, QString::fromUtf8("戻る"));
+  PlaceTwips(ComTestEnd, 4350, 300, 585, 435);
+  ComTestEnd->hide();
+  ComTestEnd->onClick = [this] { ComTestEnd_Click(); };
+
+  PicAdvice = new PictureBox(c, true);
+  PicAdvice->moveTwips(4560, 270);
+  PicAdvice->resizeTwips(510, 510);
+  PicAdvice->setPicture(loadPicture("advice.png", 21));
+  PicAdvice->setCursor(Qt::PointingHandCursor);
+  PicAdvice->onKeyDown = [this](int k, int s) { PicAdvice_KeyDown(k, s); };
+
+  PicMain = new PictureBox(c, true);
+  PicMain->moveTwips(510, 930);
+  PicMain->resizeTwips(4800, 4800);
+  PicMain->setBackColor(Qt::black);
+  PicMain->Cls();
+
+  // Back to front: the flower and block pools, the cover, the hero with his
+  // shadow, the banners, the splash, the companion and the guide mark.
+  for (auto& s : ImgRFlw) s = new ImageSprite(PicMain);
+  for (auto& s : ImgStone) s = new ImageSprite(PicMain);
+  for (auto& s : ImgYFlw) s = new ImageSprite(PicMain);
+  for (auto& s : ImgPX) s = new ImageSprite(PicMain);
+  LabelBlack = new Label(PicMain->canvas());
+  LabelBlack->setBackColor(Qt::black);
+  LabelBlack->moveTwips(0, 0);
+  LabelBlack->hide();
+  ImgShadow = new ImageSprite(PicMain);
+  ImgShadow->setPicture(PicShadow);
+  ImgPirol = new ImageSprite(PicMain);
+  ImgPirol->setPicture(PicElm[0]);
+
+  auto banner = [&](Label*& l) {
+    l = new Label(PicMain->canvas());
+    l->resizeTwips(3855, 735);
+    l->setBorder(true);
+    l->setCentred(true);
+    l->setFont(GameFont(26, true));
+    l->hide();
+  };
+  banner(LabelMsg);
+  banner(LabelStageMsg);
+  LabelStageMsg->setTransparent(true);
+  LabelStageMsg->setForeColor(Qt::black);
+
+  ImgInWater = new ImageSprite(PicMain);
+  ImgInWater->setVisibleFlag(false);
+  ImgZub = new ImageSprite(PicMain);
+  ImgZub->setPicture(PicZub[0]);
+  ImgZub->setVisibleFlag(false);
+  ImgGuide = new ImageSprite(PicMain);
+  ImgGuide->setPicture(PicGuide[0]);
+  ImgGuide->setVisibleFlag(false);
+
+  setClientSizeTwips(5745, 6240);
+}
+
+void FormMain::Form_Load() { centreOnScreen(); }
+
+QImage FormMain::standingPicture(int facing) const {
+  static const int standing[5] = {0, 19, 3, 18, 0};
+  return PicElm[standing[(facing >= 1 && facing <= 4) ? facing : 4]];
+}
+
+// ---------------------------------------------------------------------------
+// Stage set-up.
+
+void FormMain::InitialTreat() {
+  GameState& g = GS();
+  TimerAns.setEnabled(false);
+  ImgGuide->setVisibleFlag(false);
+  mnuAns->setChecked(false);
+
+  auto restore = [](auto& pool, const QImage& pic) {
+    for (auto* s : pool) {
+      s->setEnabledFlag(true);
+      s->setVisibleFlag(true);
+      s->setPicture(pic);
+    }
+  };
+  restore(ImgStone, PicElm[12]);
+  restore(ImgPX, PicElm[15]);
+  restore(ImgYFlw, PicElm[10]);
+  restore(ImgRFlw, PicElm[11]);
+
+  g.MoveKind = 0;
+  g.HeroFacing = 4;
+  for (int i = 0; i < 3; ++i) {
+    g.FlowerSlotCode[i] = Code();
+    g.FlowerSlotState[i] = 0;
+  }
+  g.OnFlowerByWalk = 0;
+  g.FlowerRestorePending = 0;
+  g.RedTaken = 0;
+  g.YellowTaken = 0;
+  g.PxPlanted = 0;
+
+  PicMain->resizeTwips(10 * cellW(), 10 * cellH());
+  BuildStageMap(g.StageNo);
+  platform::DoEvents();
+
+  auto centre = [&](ui::Label* l) {
+    l->moveTwips((PicMain->WidthTwips() - l->WidthTwips()) / 2, (PicMain->HeightTwips() - l->HeightTwips()) / 2);
+  };
+  centre(LabelStageMsg);
+  centre(LabelMsg);
+  // The window grows to the field; 690 twips of the original outer height were
+  // its caption, menu and borders.
+  setClientSizeTwips(ClientWidthTwips(), static_cast<int>(PicMain->TopTwips() + 1.25 * PicMain->HeightTwips()) - 690);
+  LabelBlack->resizeTwips(PicMain->WidthTwips(), PicMain->HeightTwips());
+
+  if (g.UserMapPlay == -1 || g.TestPlay) {
+    ComTestEnd->show();
+    PicAdvice->hide();
+    mnuEndP->setVisible(false);
+  } else {
+    ComTestEnd->hide();
+    PicAdvice->show();
+    AdviceCheck();
+    mnuEndP->setVisible(true);
+  }
+  PlayBgm();
+  ShowStageIntro();
+  mnuAns->setEnabled(g.UserMapPlay == -1 && !g.TestPlay);
+}
+
+void FormMain::BuildStageMap(int16_t BlockNo) {
+  QString rows[10];
+  ReadStageBlock(rows, BlockNo);
+  GameState& g = GS();
+  for (int r = 0; r < 10; ++r) {
+    for (int c = 0; c < 10; ++c) {
+      const Code code(rows[r].mid(2 * c, 2).toStdString());
+      PaintTile(c, r, code);
+      g.GroundMap[c][r] = code;
+    }
+  }
+  PaintAllShoreEdges();
+  PlaceStagePieces();
+}
+
+void FormMain::ReadStageBlock(QString Rows[10], int16_t BlockNo) {
+  GameState& g = GS();
+  g.StoneTotal = g.YellowTotal = g.RedTotal = g.PxTotal = 0;
+  const int wanted = g.TestPlay ? 0 : BlockNo;
+  const platform::TextRead file = platform::ReadTextLines(g.MapFilePath);
+  auto fail = [](const QString& text, int style) {
+    ui::MsgBox(text, style, QString::fromUtf8("エラー"));
+    EndProgram();
+  };
+  if (file.status == platform::FileStatus::NotFound)
+    fail(QString::fromUtf8("データが見つかりません。"), ui::vbOKOnly);
+  if (file.status == platform::FileStatus::NoRead || file.status == platform::FileStatus::TooLarge)
+    fail(QString::fromUtf8("マップファイルが読めません。"), ui::vbOKOnly | ui::vbCritical);
+  const FoundBlock found = findBlockForPlay(file.lines, wanted);
+  if (found.status == BlockSearch::NotFound) fail(QString::fromUtf8("データが見つかりません。"), ui::vbOKOnly);
+  const QString problem = validateStageBlock(found.block);
+  if (!problem.isEmpty()) fail(problem, ui::vbOKOnly | ui::vbCritical);
+
+  QString bgm;
+  loadBoard(found.block, g, &bgm);
+  for (int r = 0; r < 10; ++r) Rows[r] = found.block.rows[r];
+  PicNext->setPicture(PicElm[(g.YellowTotal + g.RedTotal > 0) ? 10 + (g.NextFlower == 1 ? 1 : 0) : 17]);
+  g.BgmNo = bgm;
+}
+
+void FormMain::PlaceStagePieces() {
+  GameState& g = GS();
+  const double w = ImgPirol->WidthTwips() > 0 ? ImgPirol->WidthTwips() : cellW();
+  const double h = ImgPirol->HeightTwips() > 0 ? ImgPirol->HeightTwips() : cellH();
+  int yellow = 0, red = 0, stone = 0, px = 0;
+  auto place = [&](auto& pool, const Code& code, int c, int r, int& counter) {
+    const int n = code.lastTwoValue();
+    if (n >= 0 && n < static_cast<int>(pool.size())) pool[n]->moveTwips(c * w, r * h);
+    ++counter;
+  };
+  for (int r = 0; r < 10; ++r) {
+    for (int c = 0; c < 10; ++c) {
+      const Code& code = g.ObjectMap[c][r];
+      switch (code.first()) {
+        case 'Y': place(ImgYFlw, code, c, r, yellow); break;
+        case 'R': place(ImgRFlw, code, c, r, red); break;
+        case 'S': place(ImgStone, code, c, r, stone); break;
+        case 'P': place(ImgPX, code, c, r, px); break;
+        case 'Q':
+          ImgPirol->moveTwips(c * w, r * h);
+          ImgShadow->moveTwips(c * w, r * h);
+          break;
+        default: break;
+      }
+    }
+  }
+  auto hideFrom = [](auto& pool, int from) {
+    for (int i = std::max(from, 0); i < static_cast<int>(pool.size()); ++i) {
+      pool[i]->setVisibleFlag(false);
+      pool[i]->setEnabledFlag(false);
+    }
+  };
+  hideFrom(ImgYFlw, yellow);
+  hideFrom(ImgRFlw, red);
+  hideFrom(ImgStone, stone);
+  hideFrom(ImgPX, px);
+}
+
+void FormMain::HideStagePieces() {
+  GameState& g = GS();
+  for (int i = 0; i < std::min<int>(g.StoneTotal, 30); ++i) ImgStone[i]->setVisibleFlag(false);
+  for (int i = 0; i < std::min<int>(g.YellowTotal, 15); ++i) ImgYFlw[i]->setVisibleFlag(false);
+  for (int i = 0; i < std::min<int>(g.RedTotal, 15); ++i) ImgRFlw[i]->setVisibleFlag(false);
+  for (int i = 0; i < std::min<int>(g.PxTotal, 30); ++i) ImgPX[i]->setVisibleFlag(false);
+  ImgPirol->setVisibleFlag(false);
+  ImgShadow->setVisibleFlag(false);
+  platform::DoEvents();
+}
+
+void FormMain::ShowStagePieces() {
+  GameState& g = GS();
+  for (int i = 0; i < std::min<int>(g.StoneTotal, 30); ++i) ImgStone[i]->setVisibleFlag(true);
+  for (int i = 0; i < std::min<int>(g.YellowTotal, 15); ++i) ImgYFlw[i]->setVisibleFlag(true);
+  for (int i = 0; i < std::min<int>(g.RedTotal, 15); ++i) ImgRFlw[i]->setVisibleFlag(true);
+  for (int i = 0; i < std::min<int>(g.PxTotal, 30); ++i) ImgPX[i]->setVisibleFlag(true);
+  ImgPirol->setVisibleFlag(true);
+  ImgShadow->setVisibleFlag(true);
+  platform::DoEvents();
+}
+
+void FormMain::ShowStageIntro() {
+  setKeyPreview(false);
+  HideStagePieces();
+  LabelBlack->show();
+  LabelStageMsg->show();
+  LabelStageMsg->setCaption("STAGE " + QString::number(GS().StageNo));
+  TimerStageOpen.setEnabled(true);
+}
+
+void FormMain::TimerStageOpen_Timer() {
+  GameState& g = GS();
+  ++StageOpenStep;
+  const int level = 32 * StageOpenStep;
+  if (level <= 256) {
+    const int v = std::min(level, 255);
+    LabelStageMsg->setForeColor(QColor(v, v, v));
+    return;
+  }
+  TimerStageOpen.setEnabled(false);
+  LabelStageMsg->hide();
+  StageOpenStep = 0;
+  LabelStageMsg->setForeColor(Qt::black);
+  setKeyPreview(true);
+  g.StageRunning = -1;
+  ShowStagePieces();
+  ImgPirol->setPicture(PicElm[0]);
+  g.HeroFacing = 4;
+  LabelBlack->hide();
+  g.PlayActive = -1;
+  TimerPlayTime.setEnabled(g.UserMapPlay == 0 && !g.TestPlay && g.LeftPlayScreen == 0);
+}
+
+// ---------------------------------------------------------------------------
+// Field painting.
+
+void FormMain::PaintTile(int Col, int Row, const Code& ground) {
+  const int index = ground.value();
+  const QImage& pic = (index >= 0 && index < static_cast<int>(PicElm.size()) && !PicElm[index].isNull())
+                          ? PicElm[index]
+                          : PicElm[30];
+  PicMain->PaintPicture(pic, Col * cellW(), Row * cellH());
+}
+
+void FormMain::PaintAllShoreEdges() {
+  for (const ShoreEdge& e : ShoreEdges(GS())) PaintShoreEdge(e.col, e.row, e.dir, e.group);
+}
+
+void FormMain::PaintShoreEdge(int16_t Col, int16_t Row, int16_t Dir, int16_t EdgeGroup) {
+  const int index = Dir + 4 * EdgeGroup - 1;
+  if (index < 0 || index >= 8) return;
+  PicMain->PaintPicture(PicShore[index], Col * cellW(), Row * cellH());
+}

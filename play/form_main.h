@@ -1,0 +1,139 @@
+#pragma once
+// The play screen: the field, the hero and the pieces, the NEXT box, the jump
+// meter, the advice picture, and everything that runs a stage.
+#include <QImage>
+#include <array>
+#include <memory>
+
+#include "common/board.h"
+#include "ui/controls.h"
+#include "ui/form.h"
+#include "ui/timer.h"
+
+class ScreenEffects;
+
+class FormMain : public ui::Form {
+ public:
+  FormMain();
+  ~FormMain() override;
+
+  // Controls.
+  ui::Label* Label2 = nullptr;  // "J"
+  ui::PictureBox* PicMeter = nullptr;
+  ui::Label* Label1 = nullptr;  // "NEXT"
+  ui::PictureBox* PicNext = nullptr;
+  ui::Button* ComTestEnd = nullptr;
+  ui::PictureBox* PicAdvice = nullptr;
+  ui::PictureBox* PicMain = nullptr;
+
+  // Sprites and labels on the field, from back to front.
+  std::array<ui::ImageSprite*, 15> ImgRFlw{};
+  std::array<ui::ImageSprite*, 30> ImgStone{};
+  std::array<ui::ImageSprite*, 15> ImgYFlw{};
+  std::array<ui::ImageSprite*, 30> ImgPX{};
+  ui::Label* LabelBlack = nullptr;
+  ui::ImageSprite* ImgShadow = nullptr;
+  ui::ImageSprite* ImgPirol = nullptr;
+  ui::Label* LabelMsg = nullptr;
+  ui::Label* LabelStageMsg = nullptr;
+  ui::ImageSprite* ImgInWater = nullptr;
+  ui::ImageSprite* ImgZub = nullptr;
+  ui::ImageSprite* ImgGuide = nullptr;
+
+  // Picture stores, never shown themselves.
+  std::array<QImage, 70> PicElm;
+  std::array<QImage, 8> PicShore;
+  std::array<QImage, 6> PicInWater;
+  std::array<QImage, 4> PicZub;
+  std::array<QImage, 3> PicGuide;
+  QImage PicShadow;
+
+  // Timers (TimerBGM is the music module's).
+  ui::Timer TimerStageOpen{200};
+  ui::Timer TimerJump{20};
+  ui::Timer TimerZub{400};
+  ui::Timer TimerAns{200};
+  ui::Timer TimerPlayTime{1000};
+
+  // Menus.
+  ui::Menu* mnuEndP = nullptr;
+  ui::MenuItem* mnuToTitle = nullptr;
+  ui::MenuItem* mnuEnd = nullptr;
+  ui::Menu* mnuConfig = nullptr;
+  ui::MenuItem* mnuBGM = nullptr;
+  ui::MenuItem* mnuSound = nullptr;
+  ui::MenuItem* mnuAns = nullptr;
+  ui::Menu* mnuHelp = nullptr;
+  ui::MenuItem* mnuHelping = nullptr;
+  ui::MenuItem* mnuVersion = nullptr;
+
+  // Window state.
+  int WalkFrame = 0;
+  int16_t QuarterStep = 0;
+  int16_t StageOpenStep = 0;
+
+  // Stage set-up and intro.
+  void InitialTreat();
+  void BuildStageMap(int16_t BlockNo);
+  void ReadStageBlock(QString Rows[10], int16_t BlockNo);
+  void PlaceStagePieces();
+  void HideStagePieces();
+  void ShowStagePieces();
+  void ShowStageIntro();
+  void TimerStageOpen_Timer();
+  void Form_Load() override;
+
+  // Field painting.
+  void PaintTile(int Col, int Row, const Code& ground);
+  void PaintAllShoreEdges();
+  void PaintShoreEdge(int16_t Col, int16_t Row, int16_t Dir, int16_t EdgeGroup);
+
+  // Play keys and walking.
+  void Form_KeyDown(int KeyCode, int Shift) override;
+  void Walk();
+  void LetUsWalk();
+  void FinishStep();
+  void CountPick(int16_t PickKind);
+  void ShowSplash(int16_t Col, int16_t Row);
+
+  // Outcome.
+  void EndStage(int16_t Outcome);
+  void SpinHero();
+  void PicAdvice_KeyDown(int KeyCode, int Shift);
+  void TimerPlayTime_Timer();
+
+  // Jumping.
+  void TimerJump_Timer();
+  void CancelJump();
+  void ReleaseJump(int KeyCode, int Shift);
+  void JumpHero(int16_t Distance);
+
+  // Answer guide and advice (their own windows come later).
+  void CheckGuideNext(int16_t ActMode);
+  void AnswerAppend(int16_t DatX, int16_t DatY, int16_t ActFlag);
+  void AnswerDig();
+  void AdviceCheck();
+
+  // Leaving the play screen.
+  void mnuToTitle_Click();
+  void mnuEnd_Click();
+  void Form_Unload(int& Cancel) override;
+  void ComTestEnd_Click();
+  void mnuVersion_Click();
+  void Form_Resize() override;
+
+  // The cell size in twips (the size of a tile).
+  double cellW() const { return PicElm[0].isNull() ? 480.0 : PicElm[0].width() * 15.0; }
+  double cellH() const { return PicElm[0].isNull() ? 480.0 : PicElm[0].height() * 15.0; }
+  QImage standingPicture(int facing) const;
+
+ private:
+  void loadPictures();
+  void buildControls();
+  void buildMenus();
+  void playShutdown();
+  void jumpArc(int signedDistance);
+  void slideOneCell(int delayMs);
+  std::unique_ptr<ScreenEffects> fx_;
+  friend class ScreenEffects;
+};

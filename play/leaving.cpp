@@ -1,0 +1,102 @@
+// Leaving the play screen: to the title (F8), quitting (F9), the close box, and
+// the "戻る" button of a test play or a user play.
+#include "common/game_state.h"
+#include "common/map_files.h"
+#include "common/music.h"
+#include "common/play_record.h"
+#include "editor/form_edit.h"
+#include "play/form_main.h"
+#include "platform/clock.h"
+#include "shell/forms.h"
+#include "shell/startup.h"
+#include "ui/msgbox.h"
+
+namespace {
+// The save question, asked when the stage being played lies beyond the furthest
+// one saved. Returns false when the player cancels.
+bool askToSave(int buttons) {
+  GameState& g = GS();
+  if (g.StageReached >= g.StageNo) return true;
+  const int answer = ui::MsgBox(QString::fromUtf8("セーヴして終了します。"), buttons, QString::fromUtf8("終了"));
+  if (answer == ui::vbCancel) return false;
+  if (answer == ui::vbYes) {
+    g.StageReached = g.StageNo;
+    SavePlayInfo();
+  }
+  return true;
+}
+}  // namespace
+
+void FormMain::playShutdown() {
+  TimerPlayTime.setEnabled(false);
+  ImgZub->setEnabledFlag(false);
+  ImgZub->setVisibleFlag(false);
+  TimerZub.setEnabled(false);
+  TimerAns.setEnabled(false);
+  ImgGuide->setVisibleFlag(false);
+  mnuAns->setChecked(false);
+}
+
+void FormMain::mnuToTitle_Click() {
+  GameState& g = GS();
+  if (g.UserMapPlay == -1) {
+    g.UserMapPlay = 0;
+  } else if (!askToSave(ui::vbYesNoCancel)) {
+    return;
+  }
+  playShutdown();
+  Hide();
+  g.LeftPlayScreen = -1;
+  platform::DoEvents();
+  ShowTitleScreen();
+}
+
+void FormMain::mnuEnd_Click() {
+  if (GS().UserMapPlay == -1) EndProgram();
+  if (!askToSave(ui::vbYesNoCancel)) return;
+  playShutdown();
+  EndProgram();
+}
+
+void FormMain::Form_Unload(int& Cancel) {
+  GameState& g = GS();
+  StopBgm();
+  if (g.UserMapPlay == -1) EndProgram();
+  if (g.TestPlay) {
+    setMousePointer(ui::Pointer::Hourglass);
+    DeleteStageBlock(0);
+    g.TestPlay = false;
+    setMousePointer(ui::Pointer::Default);
+    int editorCancel = 0;
+    Forms::Edit().Form_Unload(editorCancel);
+    EndProgram();
+  }
+  askToSave(ui::vbYesNo);
+  (void)Cancel;
+  EndProgram();
+}
+
+void FormMain::ComTestEnd_Click() {
+  GameState& g = GS();
+  StopBgm();
+  setMousePointer(ui::Pointer::Hourglass);
+  DeleteStageBlock(0);
+  Hide();
+  ComTestEnd->hide();
+  if (g.TestPlay) {
+    Forms::Edit().Show();
+    g.TestPlay = false;
+    setMousePointer(ui::Pointer::Default);
+    return;
+  }
+  g.UserMapPlay = 0;
+  setMousePointer(ui::Pointer::Default);
+  GoToScreen(3);
+}
+
+void FormMain::mnuVersion_Click() {
+  ui::MsgBox(QString::fromUtf8("柚さん -Korimo- Ver.1.10\r花を交互に摘み、PXブロックを穴に埋めてゆくパズルゲームです。"),
+             ui::vbOKOnly | ui::vbInformation, QString::fromUtf8("ヴァージョン情報"));
+}
+
+void FormMain::Form_Resize() { OnSettingsWindowResize(Minimised()); }

@@ -1,0 +1,118 @@
+// How a stage ends: the banner, the jingle and its wait, then the retry, the
+// next stage, the warp target, the ending or the slot window.
+#include "common/codes.h"
+#include "common/game_state.h"
+#include "common/music.h"
+#include "ending/ending.h"
+#include "play/answer_file.h"
+#include "play/form_main.h"
+#include "platform/clock.h"
+#include "shell/startup.h"
+#include "ui/keys.h"
+#include "ui/msgbox.h"
+
+namespace {
+struct Banner {
+  const char* caption;
+  QColor fore, back;
+};
+const Banner kBanners[4] = {
+    {"GIVE UP!", QColor(0, 0, 128), QColor(255, 255, 192)},
+    {"MISS !", QColor(255, 255, 255), QColor(255, 0, 0)},
+    {"CLEAR !", QColor(255, 255, 255), QColor(0, 0, 128)},
+    {"WARP !!!", QColor(255, 255, 255), QColor(0, 0, 0)},
+};
+// The hidden clear: this key with exactly these modifiers, while the advice
+// picture has the keyboard focus (it takes it when clicked).
+constexpr int kHiddenClearKey = 'K';
+constexpr int kHiddenClearShift = ui::ShiftMaskShift | ui::ShiftMaskCtrl;
+}  // namespace
+
+void FormMain::EndStage(int16_t Outcome) {
+  GameState& g = GS();
+  const int o = (Outcome >= 0 && Outcome <= 3) ? Outcome : OutcomeMiss;
+  ImgZub->setVisibleFlag(false);
+  TimerZub.setEnabled(false);
+  TimerPlayTime.setEnabled(false);
+  TimerAns.setEnabled(false);
+  ImgGuide->setVisibleFlag(false);
+  mnuAns->setChecked(false);
+  g.PlayActive = 0;
+  g.StageRunning = 0;
+  setKeyPreview(false);
+  StopBgm();
+
+  LabelMsg->setCaption(QString::fromLatin1(kBanners[o].caption));
+  LabelMsg->setForeColor(kBanners[o].fore);
+  LabelMsg->setBackColor(kBanners[o].back);
+  if (o == OutcomeClear) ImgPirol->setPicture(PicElm[40]);
+  LabelMsg->show();
+  LabelMsg->raise();
+
+  g.BgmNo = QString::number(o / 2 + 10);
+  PlayBgm();
+  g.BgmSkipOnce = -1;
+  TimerBGM().setEnabled(false);
+  platform::DoEvents();
+
+  if (BgmStatusMode().left(7).toUpper() == "PLAYING") {
+    platform::Sleep(o == OutcomeClear ? 4500 : 3500);
+    StopBgm();
+  } else {
+    platform::Sleep(1300);
+  }
+
+  const bool story = g.UserMapPlay == 0 && !g.TestPlay;
+  if (o == OutcomeWarp) {
+    g.StageNo = 25;
+    platform::Sleep(1500);
+  } else if (o == OutcomeClear && story && g.StageNo >= 30) {
+    platform::Sleep(3000);
+    StartEnding();
+    return;
+  } else if (o == OutcomeClear && story) {
+    g.StageNo = static_cast<int16_t>(g.StageNo + 1);
+    platform::Sleep(1500);
+  } else if (o == OutcomeClear && g.TestPlay) {
+    if (g.AnsMakeMark && g.AnsMakeMark->Checked()) SaveAnsData();
+  } else if (o == OutcomeClear && g.UserMapPlay == -1) {
+    const int answer = ui::MsgBox(QString::fromUtf8("もう一度しますか？"), ui::vbYesNo, "TRY AGAIN?");
+    if (answer != ui::vbYes) {
+      LabelMsg->hide();
+      Hide();
+      platform::DoEvents();
+      g.UserMapPlay = 0;
+      GoToScreen(3);
+      return;
+    }
+  }
+  // Rebuild: the same stage again, the next one or the warp target.
+  setMousePointer(ui::Pointer::Hourglass);
+  PicMain->hide();
+  InitialTreat();
+  LabelMsg->hide();
+  platform::DoEvents();
+  PicMain->show();
+  setMousePointer(ui::Pointer::Default);
+}
+
+void FormMain::SpinHero() {
+  static const int spin[4] = {8, 5, 6, 1};  // left, up, right, down walking pictures
+  const int facing = GS().HeroFacing;
+  for (int k = 0;; ++k) {
+    const int j = ((facing + k) % 4 + 4) % 4;
+    ImgPirol->setPicture(PicElm[spin[j]]);
+    if (j == 3 && k >= 3) break;
+    platform::DoEvents();
+    platform::Sleep(150);
+  }
+  PlaySoundEffect(SoundThud);
+  ImgPirol->setPicture(PicElm[41]);
+  platform::DoEvents();
+}
+
+void FormMain::PicAdvice_KeyDown(int KeyCode, int Shift) {
+  if (KeyCode == kHiddenClearKey && Shift == kHiddenClearShift) EndStage(OutcomeClear);
+}
+
+void FormMain::TimerPlayTime_Timer() { ++GS().PlaySeconds; }

@@ -1,0 +1,42 @@
+#include "shell/forms.h"
+
+#include <memory>
+
+#include "editor/form_edit.h"
+#include "play/form_advice.h"
+#include "play/form_main.h"
+#include "shell/form_title.h"
+#include "slots/form_sd.h"
+#include "slots/form_select.h"
+
+namespace Forms {
+namespace {
+template <class F>
+std::unique_ptr<F>& slot() {
+  static std::unique_ptr<F> f;
+  return f;
+}
+template <class F>
+F& get() {
+  auto& f = slot<F>();
+  if (!f) f = std::make_unique<F>();
+  return *f;
+}
+}  // namespace
+
+FormMain& Main() { return get<FormMain>(); }
+FormTitle& Title() { return get<FormTitle>(); }
+FormEdit& Edit() { return get<FormEdit>(); }
+FormSelect& Select() { return get<FormSelect>(); }
+FormSD& SD() { return get<FormSD>(); }
+FormAdvice& Advice() { return get<FormAdvice>(); }
+
+void DestroyAll() {
+  slot<FormAdvice>().reset();
+  slot<FormSD>().reset();
+  slot<FormSelect>().reset();
+  slot<FormEdit>().reset();
+  slot<FormTitle>().reset();
+  slot<FormMain>().reset();
+}
+}  // namespace Forms

@@ -1,0 +1,131 @@
+#pragma once
+// Screen tests: the real windows, headless, on the virtual clock, with a
+// recording sound back end and message boxes answered by the test. Each test
+// works in a fresh data folder of its own.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <deque>
+
+#include "common/game_state.h"
+#include "common/music.h"
+#include "platform/clock.h"
+#include "platform/music_device.h"
+#include "platform/text_file.h"
+#include "shell/forms.h"
+#include "shell/startup.h"
+#include "tests/board_fixture.h"
+#include "ui/form.h"
+#include "ui/msgbox.h"
+
+struct ProgramEnded {};
+
+// The lines of a stage block drawn as a picture (see board_fixture.h).
+inline QStringList StageFromPicture(int no, const std::vector<std::string>& picture, int firstFlower = 0,
+                                    int bgm = 0, const QString& comment = "test") {
+  const Board b = BoardFromPicture(picture);
+  auto nn = [](int n) { return QString("%1").arg(n, 2, 10, QChar('0')); };
+  QStringList out{"@" + nn(no)};
+  for (int r = 0; r < 10; ++r) {
+    QString row;
+    for (int c = 0; c < 10; ++c) row += QString::fromStdString(b.GroundMap[c][r].str());
+    out << row;
+  }
+  out << comment;
+  bool hero = false;
+  for (int c = 0; c < 10; ++c)
+    for (int r = 0; r < 10; ++r)
+      if (b.ObjectMap[c][r] == "QW") hero = true;
+  out << (hero ? QString("%1%2").arg(b.HeroCol).arg(b.HeroRow) : QString("*"));
+  auto list = [&](char letter) {
+    QString s;
+    for (int c = 0; c < 10; ++c)
+      for (int r = 0; r < 10; ++r)
+        if (b.ObjectMap[c][r].first() == letter) s += QString("%1%2").arg(c).arg(r);
+    return s.isEmpty() ? QString("*") : s;
+  };
+  out << list('S') << list('Y') << list('R') << list('P');
+  QString holes;
+  for (int c = 0; c < 10; ++c)
+    for (int r = 0; r < 10; ++r) {
+      const Code& g = b.GroundMap[c][r];
+      if (g == "13" || g == "14" || g == "38" || g == "39") holes += QString("%1%2").arg(c).arg(r);
+    }
+  out << (holes.isEmpty() ? QString("*") : holes);
+  out << QString::number(firstFlower) << QString::number(bgm) << "END@" + nn(no);
+  return out;
+}
+
+class ScreenTest : public ::testing::Test {
+ protected:
+  QTemporaryDir dir;
+  QString oldDir;
+  std::deque<int> answers;  // answers for the next message boxes, in order
+
+  void SetUp() override {
+    ASSERT_TRUE(dir.isValid());
+    Forms::DestroyAll();
+    StopBgm();
+    GS().reset();
+    platform::SelectAudioBackend(platform::AudioBackendKind::Recording);
+    platform::ClearRecordedAudio();
+    ui::AskedMessages().clear();
+    ui::Form::ClearModalResponders();
+    SetEndProgramHook([] { throw ProgramEnded(); });
+    ui::SetMessageResponder([this](const ui::MessageRecord& m, QString*) {
+      if (!answers.empty()) {
+        const int a = answers.front();
+        answers.pop_front();
+        return a;
+      }
+      const int buttons = m.style & 7;
+      return (buttons == ui::vbYesNo || buttons == ui::vbYesNoCancel) ? int(ui::vbYes) : int(ui::vbOK);
+    });
+    // The shipped music and sounds, so the device knows each track's length.
+    QDir shipped(QStringLiteral(KORIMO_SOURCE_DIR "/data"));
+    for (const QString& f : shipped.entryList({"*.mid", "*.wav"}, QDir::Files))
+      QFile::copy(shipped.filePath(f), dir.filePath(f));
+    oldDir = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+  }
+
+  void TearDown() override {
+    StopBgm();
+    Forms::DestroyAll();
+    QDir::setCurrent(oldDir);
+  }
+
+  QString path(const QString& name) const { return dir.filePath(name); }
+
+  void writeMap(const QList<QStringList>& blocks, const QString& name = "MapData.DAT") {
+    QStringList lines{"<MapData.DAT>", "<KORIMO MAPDATA>"};
+    for (const QStringList& b : blocks) lines << b;
+    ASSERT_EQ(platform::WriteTextLines(path(name), lines), platform::FileStatus::Ok);
+  }
+
+  // Start-up as the program makes it, up to the title screen.
+  void startGame() { Main(); }
+
+  void advance(int64_t ms) { platform::AdvanceMs(ms); }
+  // The intro of a stage takes nine ticks of 200 ms.
+  void finishIntro() { advance(1850); }
+  void key(int code, int shift = 0) { Forms::Main().pressKey(code, shift); }
+
+  QStringList sounds() const {
+    QStringList out;
+    for (const QString& l : platform::RecordedAudio())
+      if (l.startsWith("wave ")) out << QFileInfo(l.mid(5)).completeBaseName();
+    return out;
+  }
+  QStringList music() const {
+    QStringList out;
+    for (const QString& l : platform::RecordedAudio())
+      if (!l.startsWith("wave ")) out << (l.startsWith("open ") ? "open " + QFileInfo(l.mid(5)).completeBaseName() : l);
+    return out;
+  }
+};
+
+
