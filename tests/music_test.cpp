@@ -1,0 +1,317 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <memory>
+#include <vector>
+
+#include "common/game_state.h"
+#include "common/music.h"
+#include "platform/clock.h"
+#include "platform/music_device.h"
+#include "ui/menu.h"
+#include "ui/timer.h"
+
+namespace {
+
+struct ProgramEnded {};
+
+const QString kData = QStringLiteral(KORIMO_SOURCE_DIR "/data");
+
+// The four settings marks of the two windows, on the recording back end with
+// the real tunes, on the virtual clock.
+class MusicTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    saved_ = GS();
+    platform::SelectAudioBackend(platform::AudioBackendKind::Recording);
+    platform::ClearRecordedAudio();
+    titleMenu_ = std::make_unique<QMenu>();
+    mainMenu_ = std::make_unique<QMenu>();
+    title_ = std::make_unique<ui::Menu>(titleMenu_.get(), nullptr);
+    main_ = std::make_unique<ui::Menu>(mainMenu_.get(), nullptr);
+    GS().TitleBgmMark = title_->addItem(QStringLiteral("BGMあり"));
+    GS().TitleSoundMark = title_->addItem(QStringLiteral("サウンドあり"));
+    GS().MainBgmMark = main_->addItem(QStringLiteral("BGMあり"));
+    GS().MainSoundMark = main_->addItem(QStringLiteral("サウンドあり"));
+    setSettings(true, true);
+    GS().DataDir = kData;
+    GS().BgmSkipOnce = 0;
+    GS().BgmTest = 0;
+  }
+  void TearDown() override {
+    StopBgm();
+    SetTitleMinimisedQuery(nullptr);
+    SetEndProgramHook(nullptr);
+    GS() = saved_;
+    platform::SelectAudioBackend(platform::AudioBackendKind::Sdl);
+  }
+
+  void setSettings(bool music, bool sound) {
+    GS().TitleBgmMark->setChecked(music);
+    GS().MainBgmMark->setChecked(music);
+    GS().TitleSoundMark->setChecked(sound);
+    GS().MainSoundMark->setChecked(sound);
+  }
+  void marksEqual() {
+    EXPECT_EQ(GS().TitleBgmMark->Checked(), GS().MainBgmMark->Checked());
+    EXPECT_EQ(GS().TitleSoundMark->Checked(), GS().MainSoundMark->Checked());
+  }
+  static QString track(const QString& n) { return QStringLiteral("open ") + kData + "/BGM" + n + ".mid"; }
+  static QStringList log() { return platform::RecordedAudio(); }
+  // Times (virtual ms since start) at which the track was started again.
+  std::vector<int64_t> restartsWithin(int64_t ms) {
+    std::vector<int64_t> at;
+    const int64_t start = platform::NowMs();
+    int seen = log().size();
+    while (platform::NowMs() - start < ms) {
+      platform::AdvanceMs(50);
+      const QStringList l = log();
+      for (; seen < l.size(); ++seen)
+        if (l[seen] == QLatin1String("play")) at.push_back(platform::NowMs() - start);
+    }
+    return at;
+  }
+
+  GameState saved_;
+  std::unique_ptr<QMenu> titleMenu_, mainMenu_;
+  std::unique_ptr<ui::Menu> title_, main_;
+};
+
+TEST_F(MusicTest, PlayBgmFollowsTheSettingsTable) {
+  struct Case {
+    bool music, sound;
+    int16_t bgmTest;
+    const char* track;
+    bool plays;
+  };
+  const Case cases[] = {
+      {true, true, 0, "0", true},    {true, true, 0, "4", true},    {true, true, 0, "12", true},
+      {true, true, 0, "10", true},   {true, true, 0, "11", true},   {true, true, 0, "13", true},
+      {false, true, 0, "0", false},  {false, true, 0, "3", false},  {false, true, 0, "12", false},
+      {false, true, 0, "10", true},  {false, true, 0, "11", true},  {false, true, 0, "13", true},
+      {true, false, 0, "2", true},   {true, false, 0, "12", true},  {true, false, 0, "10", false},
+      {true, false, 0, "11", false}, {false, false, 0, "13", true}, {false, false, 0, "11", false},
+      {false, true, -1, "3", true},  {false, false, -1, "1", true}, {false, false, -1, "10", false},
+  };
+  for (const Case& c : cases) {
+    StopBgm();
+    setSettings(c.music, c.sound);
+    GS().BgmTest = c.bgmTest;
+    GS().BgmNo = c.track;
+    platform::ClearRecordedAudio();
+    PlayBgm();
+    const QString trace = QStringLiteral("music %1 sound %2 test %3 track %4: %5")
+                              .arg(c.music).arg(c.sound).arg(c.bgmTest).arg(c.track).arg(log().join(", "));
+    if (c.plays) {
+      EXPECT_EQ(log(), QStringList({track(c.track), "play"})) << trace.toStdString();
+      EXPECT_TRUE(TimerBGM().Enabled()) << trace.toStdString();
+      EXPECT_EQ(BgmStatusMode().left(7).toUpper(), "PLAYING") << trace.toStdString();
+    } else {
+      EXPECT_TRUE(log().isEmpty()) << trace.toStdString();
+      EXPECT_FALSE(TimerBGM().Enabled()) << trace.toStdString();
+    }
+  }
+}
+
+TEST_F(MusicTest, ARefusedTrackLeavesThePlayingOneAlone) {
+  GS().BgmNo = "0";
+  PlayBgm();
+  setSettings(true, false);
+  GS().BgmNo = "10";
+  platform::ClearRecordedAudio();
+  PlayBgm();
+  EXPECT_TRUE(log().isEmpty());
+  EXPECT_TRUE(TimerBGM().Enabled());
+  // A new track closes the old one before it opens.
+  GS().BgmNo = "12";
+  PlayBgm();
+  EXPECT_EQ(log(), QStringList({"stop", "close", track("12"), "play"}));
+}
+
+TEST_F(MusicTest, ATrackRestartsAboutASecondAfterItsLastEvent) {
+  GS().BgmNo = "10";  // 3000 ms
+  PlayBgm();
+  EXPECT_EQ(platform::BgmDevice().lengthMs(), 3000);
+  const std::vector<int64_t> at = restartsWithin(10000);
+  ASSERT_EQ(at.size(), 3u);
+  int64_t started = 0;
+  for (size_t k = 0; k < at.size(); ++k) {
+    EXPECT_GE(at[k] - started, 3000) << "restart " << k;
+    EXPECT_LE(at[k] - started, 3000 + 1050) << "restart " << k;
+    started = at[k];
+  }
+}
+
+TEST_F(MusicTest, AfterAJingleTheNextTrackLoopsOneTickLater) {
+  for (const int16_t skip : {int16_t(0), int16_t(-1)}) {
+    GS().BgmNo = "11";
+    PlayBgm();
+    GS().BgmSkipOnce = skip;  // as the outcome does after starting its jingle
+    TimerBGM().setEnabled(false);
+    platform::AdvanceMs(3500);
+    EXPECT_EQ(BgmStatusMode().left(7).toUpper(), "STOPPED");
+    GS().BgmNo = "10";  // the next stage's track (3000 ms)
+    PlayBgm();
+    const std::vector<int64_t> at = restartsWithin(8000);
+    ASSERT_GE(at.size(), 2u) << "skip " << skip;
+    const int64_t later = skip ? 1000 : 0;
+    EXPECT_GE(at[0], 3000 + later) << "skip " << skip;
+    EXPECT_LE(at[0], 3000 + later + 1050) << "skip " << skip;
+    EXPECT_LE(at[1] - at[0], 3000 + 1050) << "later loops come at the usual pace";
+    EXPECT_EQ(GS().BgmSkipOnce, 0);
+  }
+}
+
+TEST_F(MusicTest, TheLoopCheckIgnoresTheSettingsUntilStopBgm) {
+  GS().BgmNo = "10";
+  PlayBgm();
+  setSettings(false, false);
+  EXPECT_EQ(restartsWithin(4500).size(), 1u);
+  StopBgm();
+  EXPECT_FALSE(TimerBGM().Enabled());
+  EXPECT_EQ(log().mid(log().size() - 2), QStringList({"stop", "close"}));
+  platform::ClearRecordedAudio();
+  platform::AdvanceMs(5000);
+  EXPECT_TRUE(log().isEmpty());
+  StopBgm();  // safe when nothing plays
+  EXPECT_TRUE(log().isEmpty());
+}
+
+TEST_F(MusicTest, SettingsFromEitherWindowKeepTheMarksEqual) {
+  for (const SettingsWindow from : {SettingsWindow::Title, SettingsWindow::Main}) {
+    setSettings(true, true);
+    GS().BgmNo = "12";
+    PlayBgm();
+    platform::ClearRecordedAudio();
+    mnuBGM_Click(from);  // off: stops at once
+    EXPECT_FALSE(GS().TitleBgmMark->Checked());
+    marksEqual();
+    EXPECT_EQ(log(), QStringList({"stop", "close"}));
+    EXPECT_FALSE(TimerBGM().Enabled());
+    platform::ClearRecordedAudio();
+    mnuBGM_Click(from);  // on: the current track from its start
+    EXPECT_TRUE(GS().TitleBgmMark->Checked());
+    marksEqual();
+    EXPECT_EQ(log(), QStringList({track("12"), "play"}));
+
+    GS().BgmNo = "11";  // a jingle that is playing goes on when effects are switched off
+    PlayBgm();
+    platform::ClearRecordedAudio();
+    mnuSound_Click(from);
+    EXPECT_FALSE(GS().TitleSoundMark->Checked());
+    marksEqual();
+    mnuSound_Click(from);
+    EXPECT_TRUE(GS().TitleSoundMark->Checked());
+    marksEqual();
+    EXPECT_TRUE(log().isEmpty());
+  }
+  // The play screen's menu toggles from its own mark.
+  GS().MainBgmMark->setChecked(false);
+  StopBgm();
+  platform::ClearRecordedAudio();
+  mnuBGM_Click(SettingsWindow::Main);
+  EXPECT_TRUE(GS().TitleBgmMark->Checked());
+  marksEqual();
+  EXPECT_EQ(log(), QStringList({track("11"), "play"}));
+}
+
+TEST_F(MusicTest, MinimisingStopsAndRestoringRestartsFromTheStart) {
+  GS().BgmNo = "3";
+  PlayBgm();
+  platform::AdvanceMs(2000);
+  platform::ClearRecordedAudio();
+  OnSettingsWindowResize(true);
+  EXPECT_EQ(log(), QStringList({"stop", "close"}));
+  OnSettingsWindowResize(false);
+  EXPECT_EQ(log(), QStringList({"stop", "close", track("3"), "play"}));
+  setSettings(false, true);
+  platform::ClearRecordedAudio();
+  OnSettingsWindowResize(false);  // music off: the restore stays silent
+  EXPECT_TRUE(log().isEmpty());
+}
+
+TEST_F(MusicTest, EffectsPlayOnlyWithSoundOnAndTheTitleNotMinimised) {
+  bool minimised = false;
+  SetTitleMinimisedQuery([&] { return minimised; });
+  PlaySoundEffect(SoundYellow);
+  EXPECT_EQ(log(), QStringList({"wave " + kData + "/Sound8.wav"}));
+  minimised = true;
+  PlaySoundEffect(SoundYellow);
+  minimised = false;
+  setSettings(true, false);
+  PlaySoundEffect(SoundRed);
+  EXPECT_EQ(log().size(), 1);
+  setSettings(false, true);  // the music setting does not count
+  PlaySoundEffect(SoundGuideStep);
+  EXPECT_EQ(log().last(), "wave " + kData + "/Sound25.wav");
+}
+
+TEST_F(MusicTest, EndProgramStopsTheMusicFirst) {
+  SetEndProgramHook([] { throw ProgramEnded(); });
+  GS().BgmNo = "13";
+  PlayBgm();
+  platform::ClearRecordedAudio();
+  EXPECT_THROW(EndProgram(), ProgramEnded);
+  EXPECT_EQ(log(), QStringList({"stop", "close"}));
+  EXPECT_FALSE(TimerBGM().Enabled());
+}
+
+// Bad or missing files and no sound card: silent, no crash, and the loop check
+// never mistakes a failed query for the end of a track.
+TEST_F(MusicTest, BadFilesAndNoDeviceAreSilent) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  auto write = [&](const QString& name, const QByteArray& bytes) {
+    QFile f(dir.filePath(name));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+  };
+  QFile good(kData + "/BGM10.mid");
+  ASSERT_TRUE(good.open(QIODevice::ReadOnly));
+  const QByteArray midi = good.readAll();
+  write("BGM1.mid", QByteArray());
+  write("BGM2.mid", QByteArray(300, '\x5a'));
+  write("BGM3.mid", midi.left(30));
+  write("BGM4.mid", "RIFF....WAVEfmt ");
+  write("Sound1.wav", QByteArray());
+  write("Sound2.wav", QByteArray(500, '\x11'));
+  write("Sound3.wav", "RIFF\xff\xff\xff\x7fWAVEfmt \x10\x00\x00\x00");
+  GS().DataDir = dir.path();
+
+  struct Back {
+    platform::AudioBackendKind kind;
+    const char* driver;
+  };
+  const Back backs[] = {{platform::AudioBackendKind::Recording, "dummy"},
+                        {platform::AudioBackendKind::Sdl, "dummy"},
+                        {platform::AudioBackendKind::Sdl, "no_such_driver"}};
+  const QByteArray oldDriver = qgetenv("SDL_AUDIODRIVER");
+  for (const Back& b : backs) {
+    qputenv("SDL_AUDIODRIVER", b.driver);
+    platform::SelectAudioBackend(b.kind);
+    platform::ClearRecordedAudio();
+    for (const char* n : {"0", "1", "2", "3", "4"}) {  // 0 is missing
+      GS().BgmNo = n;
+      PlayBgm();
+      EXPECT_FALSE(platform::BgmDevice().isOpen()) << b.driver << " track " << n;
+      EXPECT_EQ(BgmStatusMode(), QString(16, ' ')) << "a failed query leaves the reply as it was";
+      platform::AdvanceMs(2500);
+      StopBgm();
+    }
+    for (int16_t s : {0, 1, 2, 3}) PlaySoundEffect(s);
+    for (const QString& line : platform::RecordedAudio())
+      EXPECT_FALSE(line.startsWith("open") || line.startsWith("play")) << line.toStdString();
+  }
+  // A real track with no sound card: silent, and nothing claims it stopped.
+  GS().DataDir = kData;
+  GS().BgmNo = "10";
+  PlayBgm();
+  EXPECT_NE(BgmStatusMode().left(7).toUpper(), "STOPPED");
+  StopBgm();
+  qputenv("SDL_AUDIODRIVER", oldDriver);
+}
+
+}  // namespace
