@@ -1,0 +1,180 @@
+#include "common/stage_block.h"
+
+#include <algorithm>
+#include <string>
+
+#include "common/codes.h"
+
+namespace {
+
+int textValue(const QString& s) { return TextValue(s.toStdString()); }
+
+// The value of one character as the readers take it: its digit, else 0.
+int digitValue(QChar ch) { return ch >= QLatin1Char('0') && ch <= QLatin1Char('9') ? ch.unicode() - '0' : 0; }
+
+Code codeOf(const QString& s) { return Code(std::string_view(s.toLatin1().constData(), static_cast<size_t>(s.size()))); }
+
+bool isKnownGround(const QString& pair) {
+  for (const char* code : Ground::AllCodes) {
+    if (pair == QLatin1String(code)) return true;
+  }
+  return false;
+}
+
+bool allDigits(const QString& s) {
+  for (QChar ch : s) {
+    if (ch < QLatin1Char('0') || ch > QLatin1Char('9')) return false;
+  }
+  return true;
+}
+
+// A cell list: "*", or pairs of digits.
+bool isCellList(const QString& list) {
+  if (list == QLatin1String("*")) return true;
+  return list.size() % 2 == 0 && allDigits(list);
+}
+
+// The letter, a blank and the sprite index: "S 3", "Y 12".
+Code spriteCode(char letter, int index) {
+  char code[4] = {letter, ' ', static_cast<char>('0' + index % 10), 0};
+  if (index >= 10) {
+    code[2] = static_cast<char>('0' + index / 10 % 10);
+    code[3] = static_cast<char>('0' + index % 10);
+  }
+  return Code(std::string_view(code, index >= 10 ? 4 : 3));
+}
+
+int cellCount(const QString& list) { return list == QLatin1String("*") ? 0 : static_cast<int>(list.size() / 2); }
+
+struct ObjectList {
+  const QString StageBlock::*line;
+  char letter;
+  int16_t Board::*total;
+  int limit;
+  const char* name;
+};
+
+const ObjectList ObjectLists[] = {
+    {&StageBlock::stoneList, 'S', &Board::StoneTotal, MaxStones, "石"},
+    {&StageBlock::yellowList, 'Y', &Board::YellowTotal, MaxYellowFlowers, "黄色い花"},
+    {&StageBlock::redList, 'R', &Board::RedTotal, MaxRedFlowers, "赤い花"},
+    {&StageBlock::pxList, 'P', &Board::PxTotal, MaxPxBlocks, "PXブロック"},
+};
+
+QString blockError(const QString& what) {
+  return QStringLiteral("ステージデータが壊れています。\n%1").arg(what);
+}
+
+}  // namespace
+
+FoundBlock findBlockForPlay(const QStringList& lines, int blockNo) {
+  FoundBlock found;
+  const int n = static_cast<int>(lines.size());
+  for (int i = 0; i + 1 < n; ++i) {
+    const QString& line = lines[i];
+    if (!line.startsWith(QLatin1Char('@')) || textValue(line.right(2)) != blockNo) continue;
+    StageBlock& b = found.block;
+    QString* content[StageBlockContentLines] = {
+        &b.rows[0],  &b.rows[1],    &b.rows[2],     &b.rows[3],      &b.rows[4],   &b.rows[5],   &b.rows[6],
+        &b.rows[7],  &b.rows[8],    &b.rows[9],     &b.comment,      &b.heroLine,  &b.stoneList, &b.yellowList,
+        &b.redList,  &b.pxList,     &b.holeList,    &b.firstFlowerLine, &b.bgmLine};
+    b.lineCount = 0;
+    for (int k = 0; k < StageBlockContentLines && i + 1 + k < n; ++k) {
+      *content[k] = lines[i + 1 + k];
+      ++b.lineCount;
+    }
+    found.status = BlockSearch::Found;
+    return found;
+  }
+  return found;
+}
+
+QString validateStageBlock(const StageBlock& block) {
+  if (block.lineCount < StageBlockContentLines) return blockError(QStringLiteral("ステージの途中でファイルが終わっています。"));
+  for (int r = 0; r < FieldSize; ++r) {
+    const QString& row = block.rows[r];
+    bool ok = row.size() == 2 * FieldSize;
+    for (int c = 0; ok && c < FieldSize; ++c) ok = isKnownGround(row.mid(2 * c, 2));
+    if (!ok) return blockError(QStringLiteral("地形の %1 行目が正しくありません。").arg(r + 1));
+  }
+  const QString& hero = block.heroLine;
+  if (hero != QLatin1String("*") && !(hero.size() == 2 && allDigits(hero)))
+    return blockError(QStringLiteral("主人公の位置が正しくありません。"));
+  for (const ObjectList& list : ObjectLists) {
+    const QString& cells = block.*list.line;
+    const QString name = QString::fromUtf8(list.name);
+    if (!isCellList(cells)) return blockError(QStringLiteral("%1の位置が正しくありません。").arg(name));
+    if (cellCount(cells) > list.limit)
+      return blockError(QStringLiteral("%1が多すぎます（最大 %2 個）。").arg(name).arg(list.limit));
+  }
+  if (!isCellList(block.holeList)) return blockError(QStringLiteral("穴の位置が正しくありません。"));
+  if (block.firstFlowerLine != QLatin1String("0") && block.firstFlowerLine != QLatin1String("1"))
+    return blockError(QStringLiteral("最初に取る花の指定が正しくありません。"));
+  if (block.bgmLine.isEmpty() || !allDigits(block.bgmLine))
+    return blockError(QStringLiteral("BGM番号が正しくありません。"));
+  return QString();
+}
+
+void resetTryState(Board& b) {
+  b.MoveKind = 0;
+  b.HeroFacing = 4;
+  for (int i = 0; i < 3; ++i) {
+    b.FlowerSlotCode[i] = Code();
+    b.FlowerSlotState[i] = 0;
+  }
+  b.OnFlowerByWalk = 0;
+  b.FlowerRestorePending = 0;
+  b.RedTaken = 0;
+  b.YellowTaken = 0;
+  b.PxPlanted = 0;
+}
+
+void loadBoard(const StageBlock& block, Board& b, QString* bgmText) {
+  resetTryState(b);
+  for (int r = 0; r < FieldSize; ++r) {
+    for (int c = 0; c < FieldSize; ++c) b.GroundMap[c][r] = codeOf(block.rows[r].mid(2 * c, 2));
+  }
+  for (int c = 0; c < FieldSize; ++c) {
+    for (int r = 0; r < FieldSize; ++r) b.ObjectMap[c][r] = Object::None;
+  }
+
+  const QString& hero = block.heroLine;
+  if (hero == QLatin1String("*") || hero.isEmpty()) {
+    b.HeroCol = 0;
+    b.HeroRow = 0;
+  } else {
+    b.HeroCol = static_cast<int16_t>(digitValue(hero.front()));
+    b.HeroRow = static_cast<int16_t>(digitValue(hero.back()));
+  }
+  b.ObjectMap[b.HeroCol][b.HeroRow] = Object::Hero;
+
+  for (const ObjectList& list : ObjectLists) {
+    const QString& cells = block.*list.line;
+    // The sprite pools hold no more than the limit: extra cells are not placed.
+    const int count = std::min(cellCount(cells), list.limit);
+    b.*list.total = static_cast<int16_t>(count);
+    for (int i = 0; i < count; ++i) {
+      const int c = digitValue(cells[2 * i]);
+      const int r = digitValue(cells[2 * i + 1]);
+      b.ObjectMap[c][r] = spriteCode(list.letter, i);
+    }
+  }
+  const int holes = cellCount(block.holeList);
+  for (int i = 0; i < holes; ++i)
+    b.ObjectMap[digitValue(block.holeList[2 * i])][digitValue(block.holeList[2 * i + 1])] = Object::OpenHole;
+
+  b.NextFlower = static_cast<int16_t>(textValue(block.firstFlowerLine));
+  if (bgmText) *bgmText = block.bgmLine;
+}
+
+QStringList stageBlockLines(const StageBlock& block, int blockNo) {
+  const QString head = QStringLiteral("@%1").arg(blockNo, 2, 10, QLatin1Char('0'));
+  QStringList lines;
+  lines.reserve(StageBlockContentLines + 2);
+  lines << head;
+  for (const QString& row : block.rows) lines << row;
+  lines << block.comment << block.heroLine << block.stoneList << block.yellowList << block.redList
+        << block.pxList << block.holeList << block.firstFlowerLine << block.bgmLine;
+  lines << QStringLiteral("END") + head;
+  return lines;
+}
