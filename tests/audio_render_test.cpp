@@ -1,0 +1,73 @@
+// Real samples through SDL's disk driver: an effect, then the miss jingle.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+#include "common/game_state.h"
+#include "common/music.h"
+#include "platform/music_device.h"
+
+namespace {
+
+// RMS of 16-bit stereo 44.1 kHz samples in windows of 100 ms.
+std::vector<double> loudness(const QByteArray& raw) {
+  const auto* s = reinterpret_cast<const int16_t*>(raw.constData());
+  const size_t count = static_cast<size_t>(raw.size()) / 2;
+  const size_t window = 4410 * 2;
+  std::vector<double> out;
+  for (size_t start = 0; start + window <= count; start += window) {
+    double sum = 0;
+    for (size_t i = start; i < start + window; ++i) sum += double(s[i]) * s[i];
+    out.push_back(std::sqrt(sum / window));
+  }
+  return out;
+}
+
+}  // namespace
+
+TEST(AudioRender, AnEffectAndAJingleReachTheSoundCard) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString file = dir.filePath("out.raw");
+  const QByteArray oldDriver = qgetenv("SDL_AUDIODRIVER");
+  qputenv("SDL_AUDIODRIVER", "disk");
+  qputenv("SDL_DISKAUDIOFILE", file.toLocal8Bit());
+  const GameState saved = GS();
+  GS().TitleBgmMark = GS().TitleSoundMark = nullptr;  // both settings on
+  GS().DataDir = KORIMO_SOURCE_DIR "/data";
+  platform::SelectAudioBackend(platform::AudioBackendKind::Sdl);
+
+  using namespace std::chrono_literals;
+  PlaySoundEffect(SoundThud);  // 0.4 s
+  std::this_thread::sleep_for(1000ms);
+  GS().BgmNo = "10";  // 3 s
+  PlayBgm();
+  const int64_t length = platform::BgmDevice().lengthMs();
+  std::this_thread::sleep_for(3500ms);
+  StopBgm();
+  platform::SelectAudioBackend(platform::AudioBackendKind::Recording);  // closes the file
+  qputenv("SDL_AUDIODRIVER", oldDriver);
+  qunsetenv("SDL_DISKAUDIOFILE");
+  GS() = saved;
+
+  EXPECT_EQ(length, 3000);
+  QFile f(file);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const std::vector<double> rms = loudness(f.readAll());
+  ASSERT_GE(rms.size(), 40u) << "the disk driver wrote too little";
+  auto loud = [&](size_t from, size_t to) {
+    double most = 0;
+    for (size_t i = from; i < to && i < rms.size(); ++i) most = std::max(most, rms[i]);
+    return most;
+  };
+  EXPECT_GT(loud(0, 5), 300) << "the thud is heard";
+  EXPECT_LT(loud(7, 10), 30) << "and is over before the music starts";
+  // The jingle sounds from its start (about 1 s in) to its last note (about 4 s in).
+  EXPECT_GT(loud(10, 14), 100) << "the jingle starts";
+  EXPECT_GT(loud(36, 40), 30) << "the jingle's last note still sounds 2.6 to 3 s after its start";
+  for (double v : rms) EXPECT_LT(v, 20000) << "nothing clips";
+}
