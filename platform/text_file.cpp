@@ -105,7 +105,8 @@ static QByteArray joinRaw(const QList<QByteArray>& lines) {
 
 FileStatus WriteRawLines(const QString& path, const QList<QByteArray>& lines) {
   QSaveFile f(path);
-  if (!f.open(QIODevice::WriteOnly)) return FileStatus::NoWrite;
+  // Unbuffered, so a short write (a full disk) shows here and the old file stays.
+  if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return FileStatus::NoWrite;
   const QByteArray data = joinRaw(lines);
   if (f.write(data) != data.size()) {
     f.cancelWriting();

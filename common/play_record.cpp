@@ -1,0 +1,87 @@
+#include "common/play_record.h"
+
+#include "common/game_state.h"
+#include "common/play_record_codec.h"
+#include "platform/system.h"
+#include "platform/text_file.h"
+#include "ui/menu.h"
+#include "ui/msgbox.h"
+
+namespace {
+
+void setMark(ui::MenuItem* mark, bool on) {
+  if (mark) mark->setChecked(on);
+}
+// A window that has not registered its menu yet counts as its design: checked.
+bool markOn(const ui::MenuItem* mark) { return !mark || mark->Checked(); }
+
+void showBadRecord() {
+  ui::MsgBox(QString::fromUtf8("セーヴデータが読めません。\rこれまでセーヴされたものは、すべて無効となります。"),
+             ui::vbOKOnly | ui::vbCritical, QString::fromUtf8("エラー"));
+}
+
+void takeValues(const playrecord::PlayRecordValues& v) {
+  GameState& gs = GS();
+  for (int i = 0; i < 3; ++i) gs.ProgressSlots[i] = v.ProgressSlots[i];
+  gs.StageReached = v.StageReached;
+  gs.PlaySeconds = v.PlaySeconds;
+  gs.PlayTimeKnown = v.PlayTimeKnown ? -1 : 0;
+}
+
+}  // namespace
+
+QString PlayInfoPath() { return platform::JoinPath(GS().DataDir, QStringLiteral("PlayInfo.DAT")); }
+
+void LoadPlayInfo() {
+  GameState& gs = GS();
+  setMark(gs.TitleBgmMark, true);
+  setMark(gs.MainBgmMark, true);
+  setMark(gs.TitleSoundMark, true);
+  setMark(gs.MainSoundMark, true);
+
+  const platform::TextRead read = platform::ReadTextLines(PlayInfoPath());
+  if (read.status == platform::FileStatus::NotFound) {
+    // A first start: nothing played yet, so the playing time is known and 0.
+    playrecord::PlayRecordValues first;
+    first.PlayTimeKnown = true;
+    takeValues(first);
+    return;
+  }
+  if (read.status != platform::FileStatus::Ok) {
+    takeValues(playrecord::PlayRecordValues());
+    showBadRecord();
+    return;
+  }
+
+  const playrecord::DecodedRecord rec = playrecord::DecodeRecord(read.lines);
+  if (!rec.values.BgmOn) {
+    setMark(gs.TitleBgmMark, false);
+    setMark(gs.MainBgmMark, false);
+  }
+  if (!rec.values.SoundOn) {
+    setMark(gs.TitleSoundMark, false);
+    setMark(gs.MainSoundMark, false);
+  }
+  if (!rec.good) {
+    takeValues(playrecord::PlayRecordValues());
+    showBadRecord();
+    return;
+  }
+  takeValues(rec.values);
+}
+
+void SavePlayInfo() {
+  const GameState& gs = GS();
+  playrecord::PlayRecordValues v;
+  v.BgmOn = markOn(gs.TitleBgmMark);
+  v.SoundOn = markOn(gs.TitleSoundMark);
+  v.StageReached = gs.StageReached;
+  v.PlaySeconds = gs.PlaySeconds;
+  v.PlayTimeKnown = gs.PlayTimeKnown != 0;
+  const QStringList lines = playrecord::EncodeRecord(v, platform::NowDateTimeText());
+  if (platform::WriteTextLines(PlayInfoPath(), lines) != platform::FileStatus::Ok) {
+    // The old record stays as it was; the game goes on.
+    ui::MsgBox(QString::fromUtf8("プレイデータをセーヴできませんでした。"), ui::vbOKOnly | ui::vbExclamation,
+               QString::fromUtf8("エラー"));
+  }
+}

@@ -1,0 +1,48 @@
+#pragma once
+// The play record's text form, without files or windows: the record line with
+// its check characters, and the reading of a whole record back into values.
+// The check characters make a record edited by hand, or damaged, unreadable.
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+
+namespace playrecord {
+
+// The five fixed numbers of the check characters. With them every computed
+// character is printable ASCII other than the blank: progress 41..84, progress
+// checks 78..121, time checks 'A'..'Z'.
+constexpr int ProgressBase = 40;
+constexpr int SlotStep = 7;
+constexpr int CheckDifference = 37;
+constexpr int TimeOffset = 65;
+constexpr int TimeModulus = 26;
+
+constexpr int LastStage = 30;
+
+extern const char* const RecordTitle;  // "<Players' Information> For Korimo"
+
+struct PlayRecordValues {
+  bool BgmOn = true;
+  bool SoundOn = true;
+  int16_t ProgressSlots[3] = {1, 1, 1};
+  int16_t StageReached = 1;
+  int32_t PlaySeconds = 0;
+  bool PlayTimeKnown = false;
+};
+
+// The record line, "PI" first. The time part is written only while the time
+// is known.
+QString EncodeRecordLine(const PlayRecordValues& v);
+// The whole file: title line, the stamp (the date and time of writing), record line.
+QStringList EncodeRecord(const PlayRecordValues& v, const QString& stamp);
+
+struct DecodedRecord {
+  // False when the record must be thrown away (no record line, too short, a
+  // progress check that fails): the player starts again from stage 1. The
+  // settings read before the failure stay in values.
+  bool good = false;
+  PlayRecordValues values;
+};
+DecodedRecord DecodeRecord(const QStringList& lines);
+
+}  // namespace playrecord

@@ -1,0 +1,307 @@
+#include "common/play_record.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <csignal>
+#include <functional>
+#include <sys/resource.h>
+
+#include "common/game_state.h"
+#include "common/play_record_codec.h"
+#include "platform/text_file.h"
+#include "tests/case_name.h"
+#include "ui/form.h"
+#include "ui/msgbox.h"
+
+using playrecord::DecodeRecord;
+using playrecord::EncodeRecordLine;
+using playrecord::PlayRecordValues;
+
+namespace {
+
+PlayRecordValues Values(int16_t reached, bool bgm = true, bool sound = true, int32_t seconds = -1) {
+  PlayRecordValues v;
+  v.BgmOn = bgm;
+  v.SoundOn = sound;
+  v.StageReached = reached;
+  v.PlaySeconds = seconds < 0 ? 0 : seconds;
+  v.PlayTimeKnown = seconds >= 0;
+  return v;
+}
+
+QStringList File(const QString& recordLine) {
+  return {QString::fromLatin1(playrecord::RecordTitle), "2024/01/02 03:04:05", recordLine};
+}
+
+QString WithChar(QString line, int pos1, QChar c) {
+  line[pos1 - 1] = c;
+  return line;
+}
+QString Bumped(const QString& line, int pos1) { return WithChar(line, pos1, QChar(line[pos1 - 1].unicode() + 1)); }
+
+// --- codec ------------------------------------------------------------------
+
+TEST(PlayRecordCodec, EveryComputedCharacterIsPrintableAndNotBlank) {
+  for (int reached = 1; reached <= 30; ++reached) {
+    // 999999999 has the largest digit sum a stored time can have in a 32-bit count.
+    for (int32_t seconds : {0, 5, 9, 59, 99, 3725, 99999, 999999999, 2147483647}) {
+      const QString line = EncodeRecordLine(Values(reached, true, true, seconds));
+      for (qsizetype i = 4; i < line.size(); ++i) {
+        const ushort c = line[i].unicode();
+        EXPECT_TRUE(c > 32 && c < 127) << "stage " << reached << " time " << seconds << " pos " << i + 1;
+      }
+    }
+  }
+  // Every digit sum up to the modulus and beyond gives a printable time check.
+  for (int sum = 0; sum < 200; ++sum) {
+    const int c = playrecord::TimeOffset + sum % playrecord::TimeModulus;
+    EXPECT_TRUE(c > 32 && c < 127) << sum;
+  }
+}
+
+TEST(PlayRecordCodec, LengthWithAndWithoutTime) {
+  EXPECT_EQ(EncodeRecordLine(Values(4)).size(), 10);
+  EXPECT_EQ(EncodeRecordLine(Values(4, true, true, 0)).size(), 12);
+  EXPECT_EQ(EncodeRecordLine(Values(4, true, true, 3725)).size(), 15);
+  EXPECT_TRUE(EncodeRecordLine(Values(4, false, true)).startsWith("PI01"));
+}
+
+struct DecodeCase {
+  std::string name;
+  std::function<QStringList()> lines;
+  bool good;
+  int16_t reached;
+  bool timeKnown;
+  int32_t seconds;
+  bool bgm, sound;
+};
+void PrintTo(const DecodeCase& c, std::ostream* os) { *os << c.name; }
+
+const QString Timed = EncodeRecordLine(Values(17, true, false, 3725));
+const QString Untimed = EncodeRecordLine(Values(9, false, true));
+
+const DecodeCase DecodeCases[] = {
+    {"round trip with time", [] { return File(Timed); }, true, 17, true, 3725, true, false},
+    {"round trip without time", [] { return File(Untimed); }, true, 9, false, 0, false, true},
+    {"stage 30 and time 0", [] { return File(EncodeRecordLine(Values(30, true, true, 0))); }, true, 30, true, 0, true,
+     true},
+    {"blanks after the line", [] { return File(Timed + "   "); }, true, 17, true, 3725, true, false},
+    {"progress 0 changed", [] { return File(Bumped(Timed, 5)); }, false, 1, false, 0, true, false},
+    {"progress 2 changed", [] { return File(Bumped(Timed, 7)); }, false, 1, false, 0, true, false},
+    {"check 0 changed", [] { return File(Bumped(Timed, 8)); }, false, 1, false, 0, true, false},
+    {"check 1 changed keeps settings", [] { return File(Bumped(Untimed, 9)); }, false, 1, false, 0, false, true},
+    {"check 2 changed", [] { return File(Bumped(Timed, 10)); }, false, 1, false, 0, true, false},
+    {"time check changed", [] { return File(Bumped(Timed, Timed.size())); }, true, 17, false, 0, true, false},
+    {"time digit changed", [] { return File(WithChar(Timed, 11, '4')); }, true, 17, false, 0, true, false},
+    {"one character after the checks", [] { return File(Untimed + "7"); }, true, 9, false, 0, false, true},
+    {"nine characters", [] { return File(Untimed.left(9)); }, false, 1, false, 0, true, true},
+    {"empty file", [] { return QStringList(); }, false, 1, false, 0, true, true},
+    {"no PI line", [] { return QStringList{QString::fromLatin1(playrecord::RecordTitle), "x", "pi" + Timed.mid(2)}; },
+     false, 1, false, 0, true, true},
+    {"blanks before PI", [] { return File("  " + Timed); }, false, 1, false, 0, true, true},
+    {"first of several PI lines counts",
+     [] { return QStringList{EncodeRecordLine(Values(5)), Timed, EncodeRecordLine(Values(12))}; }, true, 5, false, 0,
+     true, true},
+    {"bad first PI line is not skipped", [] { return QStringList{"PI11", Timed}; }, false, 1, false, 0, true, true},
+    {"settings 1 and 0", [] { return File(WithChar(WithChar(Timed, 3, '1'), 4, '0')); }, true, 17, true, 3725, true,
+     false},
+    {"settings letters leave both on", [] { return File(WithChar(WithChar(Untimed, 3, 'x'), 4, 'Z')); }, true, 9,
+     false, 0, true, true},
+    {"settings 0 0", [] { return File(WithChar(WithChar(Timed, 3, '0'), 4, '0')); }, true, 17, true, 3725, false,
+     false},
+    // Hand-made but self-consistent records that the game never writes.
+    {"progress beyond stage 30",
+     [] {
+       QString l = Untimed;
+       for (int i = 0; i < 3; ++i) {
+         l[4 + i] = QChar(playrecord::ProgressBase + 31 + playrecord::SlotStep * i);
+         l[7 + i] = QChar(l[4 + i].unicode() + playrecord::CheckDifference);
+       }
+       return File(l);
+     },
+     false, 1, false, 0, false, true},
+    {"time part with a letter",
+     [] {
+       // "1a2" sums to 3 like "12" does, so the check matches.
+       return File(Untimed + "1a2" + QChar(playrecord::TimeOffset + 3));
+     },
+     true, 9, false, 0, false, true},
+    {"time beyond 32 bits",
+     [] {
+       const QString digits = "99999999999";
+       return File(Untimed + digits + QChar(playrecord::TimeOffset + 99 % playrecord::TimeModulus));
+     },
+     true, 9, false, 0, false, true},
+};
+
+class PlayRecordDecode : public ::testing::TestWithParam<DecodeCase> {};
+
+TEST_P(PlayRecordDecode, Outcome) {
+  const DecodeCase& c = GetParam();
+  const auto r = DecodeRecord(c.lines());
+  EXPECT_EQ(r.good, c.good);
+  EXPECT_EQ(r.values.StageReached, c.reached);
+  EXPECT_EQ(r.values.PlayTimeKnown, c.timeKnown);
+  EXPECT_EQ(r.values.PlaySeconds, c.seconds);
+  EXPECT_EQ(r.values.BgmOn, c.bgm);
+  EXPECT_EQ(r.values.SoundOn, c.sound);
+  if (!c.good)
+    for (int16_t s : r.values.ProgressSlots) EXPECT_EQ(s, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PlayRecordDecode, ::testing::ValuesIn(DecodeCases), CaseName());
+
+// --- the file and the settings marks ---------------------------------------
+
+class PlayRecordFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir.isValid());
+    GS().reset();
+    GS().DataDir = dir.path();
+    ui::Menu* t = host.addMenu("t");
+    ui::Menu* m = host.addMenu("m");
+    GS().TitleBgmMark = t->addItem("b");
+    GS().TitleSoundMark = t->addItem("s");
+    GS().MainBgmMark = m->addItem("b");
+    GS().MainSoundMark = m->addItem("s");
+    for (auto* mark : marks()) mark->setChecked(true);
+    ui::AskedMessages().clear();
+  }
+  void TearDown() override { GS().reset(); }
+
+  std::vector<ui::MenuItem*> marks() const {
+    return {GS().TitleBgmMark, GS().MainBgmMark, GS().TitleSoundMark, GS().MainSoundMark};
+  }
+  void writeBytes(const QByteArray& bytes) {
+    QFile f(PlayInfoPath());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+  }
+  QByteArray readBytes() {
+    QFile f(PlayInfoPath());
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  }
+  void expectBadRecordMessage() {
+    ASSERT_EQ(ui::AskedMessages().size(), 1u);
+    const auto& m = ui::AskedMessages()[0];
+    EXPECT_EQ(m.prompt, QString::fromUtf8("セーヴデータが読めません。\rこれまでセーヴされたものは、すべて無効となります。"));
+    EXPECT_EQ(m.title, QString::fromUtf8("エラー"));
+    EXPECT_EQ(m.style, ui::vbOKOnly | ui::vbCritical);
+    EXPECT_EQ(GS().StageReached, 1);
+    EXPECT_EQ(GS().PlayTimeKnown, 0);
+  }
+
+  QTemporaryDir dir;
+  ui::Form host{"MarksHost"};
+};
+
+TEST_F(PlayRecordFile, SavedRecordReadsBack) {
+  GS().StageReached = 23;
+  GS().PlaySeconds = 86399;
+  GS().PlayTimeKnown = -1;
+  GS().TitleBgmMark->setChecked(false);
+  SavePlayInfo();
+  const auto lines = platform::ReadTextLines(PlayInfoPath()).lines;
+  ASSERT_EQ(lines.size(), 3);
+  EXPECT_EQ(lines[0], "<Players' Information> For Korimo");
+  EXPECT_TRUE(readBytes().endsWith("\r\n"));
+
+  GS().StageReached = 2;
+  GS().PlaySeconds = 0;
+  GS().PlayTimeKnown = 0;
+  LoadPlayInfo();
+  EXPECT_TRUE(ui::AskedMessages().empty());
+  EXPECT_EQ(GS().StageReached, 23);
+  EXPECT_EQ(GS().PlaySeconds, 86399);
+  EXPECT_EQ(GS().PlayTimeKnown, -1);
+  EXPECT_FALSE(GS().TitleBgmMark->Checked());
+  EXPECT_FALSE(GS().MainBgmMark->Checked());
+  EXPECT_TRUE(GS().TitleSoundMark->Checked());
+  EXPECT_TRUE(GS().MainSoundMark->Checked());
+}
+
+TEST_F(PlayRecordFile, UnknownTimeStaysUnknown) {
+  GS().StageReached = 6;
+  GS().PlaySeconds = 500;
+  GS().PlayTimeKnown = 0;
+  SavePlayInfo();
+  EXPECT_EQ(platform::ReadTextLines(PlayInfoPath()).lines.value(2).size(), 10);
+  LoadPlayInfo();
+  EXPECT_TRUE(ui::AskedMessages().empty());
+  EXPECT_EQ(GS().StageReached, 6);
+  EXPECT_EQ(GS().PlayTimeKnown, 0);
+  EXPECT_EQ(GS().PlaySeconds, 0);
+}
+
+TEST_F(PlayRecordFile, FirstStartHasNoRecord) {
+  for (auto* mark : marks()) mark->setChecked(false);
+  GS().StageReached = 9;
+  LoadPlayInfo();
+  EXPECT_TRUE(ui::AskedMessages().empty());
+  EXPECT_EQ(GS().StageReached, 1);
+  EXPECT_EQ(GS().PlayTimeKnown, -1);
+  EXPECT_EQ(GS().PlaySeconds, 0);
+  for (auto* mark : marks()) EXPECT_TRUE(mark->Checked());
+}
+
+TEST_F(PlayRecordFile, DamagedRecordStartsAgainFromStageOne) {
+  const QString line = EncodeRecordLine(Values(12, true, false, 100));
+  ASSERT_EQ(platform::WriteTextLines(PlayInfoPath(), File(Bumped(line, 6))), platform::FileStatus::Ok);
+  LoadPlayInfo();
+  expectBadRecordMessage();
+  // The settings read before the failed check stay.
+  EXPECT_FALSE(GS().TitleSoundMark->Checked());
+  EXPECT_FALSE(GS().MainSoundMark->Checked());
+}
+
+TEST_F(PlayRecordFile, UnreadableRecordsGiveTheBadRecordMessage) {
+  const QByteArray good = playrecord::EncodeRecord(Values(12, true, true, 100), "x").join("\r\n").toLatin1();
+  const std::pair<const char*, QByteArray> cases[] = {
+      {"bytes that are not CP932", good + "\r\n\x81\x20\xFF\r\n"},
+      {"a huge file", good + QByteArray(platform::MaxTextFileBytes, 'x')},
+  };
+  for (const auto& [name, bytes] : cases) {
+    SCOPED_TRACE(name);
+    ui::AskedMessages().clear();
+    writeBytes(bytes);
+    LoadPlayInfo();
+    expectBadRecordMessage();
+  }
+}
+
+// A write that fails before the rename leaves the old record whole and says so.
+TEST_F(PlayRecordFile, FailedWriteKeepsTheOldRecord) {
+  GS().StageReached = 14;
+  GS().PlayTimeKnown = -1;
+  GS().PlaySeconds = 77;
+  SavePlayInfo();
+  const QByteArray before = readBytes();
+  ASSERT_FALSE(before.isEmpty());
+
+  // Files may not grow past a few bytes: the temporary file's write fails as
+  // on a full disk (this holds for root too).
+  struct rlimit old {};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+  auto* oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit tiny = old;
+  tiny.rlim_cur = 8;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tiny), 0);
+  GS().StageReached = 20;
+  SavePlayInfo();
+  setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, oldHandler);
+
+  EXPECT_EQ(readBytes(), before);
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"PlayInfo.DAT"});
+  ASSERT_EQ(ui::AskedMessages().size(), 1u);
+  EXPECT_EQ(ui::AskedMessages()[0].title, QString::fromUtf8("エラー"));
+  LoadPlayInfo();
+  EXPECT_EQ(GS().StageReached, 14);
+  EXPECT_EQ(GS().PlaySeconds, 77);
+}
+
+}  // namespace
