@@ -3,6 +3,7 @@
 
 #include <QPainter>
 
+#include "common/art_resources.h"
 #include "common/codes.h"
 #include "common/game_state.h"
 #include "common/music.h"
@@ -57,6 +58,7 @@ FormMain::~FormMain() {
 }
 
 void FormMain::loadPictures() {
+  InitArtResources();
   for (int i = 0; i < static_cast<int>(PicElm.size()); ++i) {
     QImage img(QString(":/img/elm_%1.png").arg(i));
     PicElm[i] = img.isNull() ? QImage() : img.convertToFormat(QImage::Format_ARGB32);
@@ -218,17 +220,7 @@ void FormMain::InitialTreat() {
   restore(ImgYFlw, PicElm[10]);
   restore(ImgRFlw, PicElm[11]);
 
-  g.MoveKind = 0;
-  g.HeroFacing = 4;
-  for (int i = 0; i < 3; ++i) {
-    g.FlowerSlotCode[i] = Code();
-    g.FlowerSlotState[i] = 0;
-  }
-  g.OnFlowerByWalk = 0;
-  g.FlowerRestorePending = 0;
-  g.RedTaken = 0;
-  g.YellowTaken = 0;
-  g.PxPlanted = 0;
+  resetTryState(g);
 
   PicMain->resizeTwips(10 * cellW(), 10 * cellH());
   BuildStageMap(g.StageNo);

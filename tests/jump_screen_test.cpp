@@ -1,0 +1,128 @@
+// Jumps on the real play screen: the charge held between two X presses decides
+// the distance; other keys cancel; the flight keeps the keys out.
+#include "play/form_main.h"
+#include "tests/screen_fixture.h"
+#include "ui/keys.h"
+
+using namespace ui;
+
+namespace {
+// The hero on a jump pad at the top of column 4, facing down a column of grass.
+const std::vector<std::string> kPad = {
+    "20 20 20 20 28@ 20 20 20 20 20",
+    "20 20 20 20 20 20 20 20 20 20", "20 20 20 20 20 20 20 20 20 20", "20 20 20 20 20 20 20 20 20 20",
+    "20 20 20 20 20 20 20 20 20 20", "20 20 20 20 20 20 20 20 20 20", "20 20 20 20 20 20 20 20 20 20",
+    "20 20 20 20 20 20 20 20 20 20", "20 20 20 20 20 20 20 20 20 20", "20Y 20 20 20 20 20 20 20 20 20",
+};
+// A tick every 20 ms that holds the thread 300 ms: level k is reached 320 k ms
+// after the first X, and level k + 1 comes 20 ms later.
+int64_t holdFor(int level) { return 320LL * level; }
+}  // namespace
+
+class JumpScreenTest : public ScreenTest {
+ protected:
+  void SetUp() override {
+    ScreenTest::SetUp();
+    writeMap({StageFromPicture(1, kPad)});
+    startGame();
+    GS().StageNo = 1;
+    GoToScreen(2);
+    finishIntro();
+    platform::ClearRecordedAudio();
+  }
+  FormMain& m() { return Forms::Main(); }
+  void charge(int level) {
+    key(vbKeyX);
+    advance(holdFor(level));
+  }
+};
+
+TEST_F(JumpScreenTest, EachChargeLevelJumpsItsDistance) {
+  const int cells[8] = {0, 1, 1, 2, 2, 3, 4, 5};
+  for (int level = 1; level <= 7; ++level) {
+    SCOPED_TRACE(level);
+    // Back to the pad after each jump.
+    GS().ObjectMap[4][GS().HeroRow] = "NO";
+    GS().HeroRow = 0;
+    GS().ObjectMap[4][0] = "QW";
+    GS().HeroFacing = 4;
+    m().ImgPirol->moveTwips(4 * 480, 0);
+    charge(level);
+    EXPECT_EQ(GS().JumpCharge, level);
+    key(vbKeyX);
+    EXPECT_EQ(GS().HeroRow, cells[level]);
+    EXPECT_EQ(GS().ObjectMap[4][cells[level]], "QW");
+    EXPECT_EQ(GS().JumpCharging, 0);
+    EXPECT_NEAR(m().ImgPirol->TopTwips(), cells[level] * 480.0, 1.0) << "the arc ends a hair above the cell";
+    EXPECT_TRUE(m().KeyPreview());
+  }
+}
+
+TEST_F(JumpScreenTest, AFiveCellJumpSoundsChargeBigJumpAndLandingAndTakesTwoSeconds) {
+  charge(7);
+  const int64_t t0 = platform::NowMs();
+  key(vbKeyX);
+  EXPECT_EQ(platform::NowMs() - t0, 2000);
+  EXPECT_EQ(sounds(), (QStringList{"Sound14", "Sound16", "Sound0"}));
+  EXPECT_EQ(m().ImgPirol->Picture(), m().PicElm[4 + 45]) << "the landing pose stays";
+}
+
+TEST_F(JumpScreenTest, AnotherKeyWhileChargingCancelsWithSoundFifteen) {
+  charge(3);
+  key(vbKeyDown);
+  EXPECT_EQ(GS().JumpCharging, 0);
+  EXPECT_EQ(GS().HeroRow, 0) << "the arrow does not walk";
+  EXPECT_FALSE(m().TimerJump.Enabled());
+  key(vbKeyX);
+  advance(holdFor(2));
+  key(vbKeyDelete);
+  EXPECT_EQ(GS().StageRunning, -1) << "Delete does not give up while charging";
+  EXPECT_EQ(sounds(), (QStringList{"Sound14", "Sound15", "Sound14", "Sound15"}));
+  EXPECT_EQ(m().PicMeter->surface().pixelColor(5, 5), QColor(Qt::white)) << "the meter is cleared";
+}
+
+TEST_F(JumpScreenTest, ReleaseAtChargeZeroAndOverchargeGiveNoJump) {
+  key(vbKeyX);
+  key(vbKeyX);
+  EXPECT_EQ(GS().HeroRow, 0);
+  EXPECT_EQ(GS().JumpCharging, 0);
+  charge(8);  // the eighth tick overcharges
+  EXPECT_EQ(GS().JumpCharging, 0);
+  EXPECT_EQ(sounds(), (QStringList{"Sound14", "Sound15", "Sound14", "Sound15"}));
+}
+
+TEST_F(JumpScreenTest, XOffAJumpPadIsRefused) {
+  charge(1);
+  key(vbKeyX);  // now on row 1, plain grass
+  platform::ClearRecordedAudio();
+  key(vbKeyX);
+  EXPECT_EQ(sounds(), QStringList{"Sound15"});
+  EXPECT_EQ(GS().JumpCharging, 0);
+}
+
+TEST_F(JumpScreenTest, KeysDuringTheFlightAreDropped) {
+  ui::Timer during(1000);  // fires while the hero is in the air
+  int tries = 0;
+  during.onTimer = [&] {
+    ++tries;
+    m().pressKey(vbKeyRight);
+    during.setEnabled(false);
+  };
+  charge(5);
+  during.setEnabled(true);
+  key(vbKeyX);
+  EXPECT_EQ(tries, 1);
+  EXPECT_EQ(GS().HeroRow, 3);
+  EXPECT_EQ(GS().HeroCol, 4) << "the arrow pressed in the air did not walk";
+}
+
+TEST_F(JumpScreenTest, TheMeterFillsOneColouredSegmentPerLevel) {
+  charge(7);
+  const QImage& meter = m().PicMeter->surface();
+  const int seg = meter.width() / 7;
+  EXPECT_EQ(meter.pixelColor(seg / 2, 5), QColor(0, 255, 255));
+  EXPECT_EQ(meter.pixelColor(seg * 4 + seg / 2, 5), QColor(0, 0, 128));
+  EXPECT_EQ(meter.pixelColor(seg * 6 + seg / 2, 5), QColor(255, 0, 0));
+  key(vbKeyX);
+  EXPECT_EQ(m().PicMeter->surface().pixelColor(seg * 6 + seg / 2, 5), QColor(Qt::white));
+}
