@@ -1,4 +1,5 @@
 #include "common/art_maker.h"
+#include "play/shore_edges.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -630,23 +631,9 @@ QImage PaintFieldPicture(const Board& board, const std::function<QImage(const QS
   for (int r = 0; r < FieldSize; ++r)
     for (int c = 0; c < FieldSize; ++c)
       p.drawImage(c * Cell, r * Cell, picture(QString("elm_%1").arg(board.GroundMap[c][r].value())));
-  // Bands: the field counts as surrounded by water.
-  auto ground = [&](int c, int r) { return Board::inside(c, r) ? board.GroundMap[c][r] : Code("32"); };
-  auto isWater = [](const Code& g) { return g == "32" || g == "33"; };
-  auto isSand = [](const Code& g) { return g == "21" || g == "36" || g == "62" || g == "55" || g == "57"; };
-  const int dc[] = {-1, 0, 1, 0}, dr[] = {0, -1, 0, 1};
-  for (int r = 0; r < FieldSize; ++r) {
-    for (int c = 0; c < FieldSize; ++c) {
-      const Code self = ground(c, r);
-      const int group = isWater(self) ? 0 : isSand(self) ? 1 : -1;
-      if (group < 0) continue;
-      for (int side = 1; side <= 4; ++side) {
-        const Code other = ground(c + dc[side - 1], r + dr[side - 1]);
-        const bool same = group == 0 ? isWater(other) : isSand(other);
-        if (!same) p.drawImage(c * Cell, r * Cell, picture(QString("shore_%1").arg(4 * group + side - 1)));
-      }
-    }
-  }
+  // The same bands the play screen paints.
+  for (const ShoreEdge& e : ShoreEdges(board))
+    p.drawImage(e.col * Cell, e.row * Cell, picture(QString("shore_%1").arg(4 * e.group + e.dir - 1)));
   // Sprites, back to front as the play screen stacks them.
   for (const char* kind : {"R", "S", "Y", "P"}) {
     const QString pic = QString("elm_%1").arg(*kind == 'R' ? 11 : *kind == 'S' ? 12 : *kind == 'Y' ? 10 : 15);

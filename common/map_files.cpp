@@ -12,6 +12,20 @@ QString dataFile(const QString& name) { return platform::JoinPath(GS().DataDir, 
 // Markers are ASCII, so the raw bytes of a line can be tested without decoding it.
 bool opens(const QByteArray& line, int n) { return line.left(3) == "@" + nnBytes(n); }
 bool closes(const QByteArray& line, int n) { return line.left(6) == "END@" + nnBytes(n); }
+// Sorts the lines of a map file into those of block n (head to end line, and a
+// stray end line of n) and all others. Returns false when a head of n has no
+// end line after it.
+bool splitBlock(const QList<QByteArray>& lines, int n, QList<QByteArray>* others, QList<QByteArray>* block) {
+  bool inside = false;
+  for (const QByteArray& line : lines) {
+    if (opens(line, n)) inside = true;
+    const bool ends = !opens(line, n) && closes(line, n);
+    (inside || ends ? block : others)->append(line);
+    if (ends) inside = false;
+  }
+  return !inside;
+}
+
 void endMarkerMissing() {
   ui::MsgBox(QString::fromUtf8("データブロックの終端が見つかりません！"), ui::vbOKOnly | ui::vbCritical,
              QString::fromUtf8("致命的なエラー"));
@@ -30,18 +44,8 @@ void DeleteStageBlock(int16_t BlockNo) { RemoveBlock(BlockNo, GS().MapFilePath);
 
 void RemoveBlock(int16_t BlockNo, const QString& MapPath) {
   const platform::RawRead in = platform::ReadRawLines(MapPath);
-  QList<QByteArray> kept;
-  bool inside = false;
-  for (const QByteArray& line : in.lines) {
-    if (opens(line, BlockNo)) {
-      inside = true;
-    } else if (closes(line, BlockNo)) {
-      inside = false;
-      continue;
-    }
-    if (!inside) kept << line;
-  }
-  if (inside) {
+  QList<QByteArray> kept, removed;
+  if (!splitBlock(in.lines, BlockNo, &kept, &removed)) {
     endMarkerMissing();
     GS().DeleteOK = 0;
     return;
@@ -55,20 +59,10 @@ void RemoveBlock(int16_t BlockNo, const QString& MapPath) {
 
 void PickUpBlock(const QString& MapPath, int16_t BlockNo) {
   const platform::RawRead in = platform::ReadRawLines(MapPath);
-  QList<QByteArray> picked;
-  bool inside = false;
-  for (const QByteArray& line : in.lines) {
-    if (opens(line, BlockNo)) {
-      inside = true;
-    } else if (closes(line, BlockNo)) {
-      inside = false;
-      picked << line;
-      continue;
-    }
-    if (inside) picked << line;
-  }
+  QList<QByteArray> others, picked;
+  const bool whole = splitBlock(in.lines, BlockNo, &others, &picked);
   const QString pickup = dataFile("pickup.DAT");
-  if (inside) {
+  if (!whole) {
     endMarkerMissing();
     platform::DeleteFile(pickup);
     GS().DeleteOK = 0;

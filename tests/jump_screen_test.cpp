@@ -126,3 +126,68 @@ TEST_F(JumpScreenTest, TheMeterFillsOneColouredSegmentPerLevel) {
   key(vbKeyX);
   EXPECT_EQ(m().PicMeter->surface().pixelColor(seg * 6 + seg / 2, 5), QColor(Qt::white));
 }
+
+// The hidden warp of story stage 16 and the last stage's CLEAR.
+class WarpTest : public ScreenTest {
+ protected:
+  void SetUp() override {
+    ScreenTest::SetUp();
+    // On a pad at (7,3): turned to face up, a charge of 5 jumps three cells into
+    // the water at (7,0).
+    const std::vector<std::string> warp = {
+        "20 20 20 20 20 20 20 32 20 20",
+        "20 20 20 20 20 20 20 20 20 20",
+        "20 20 20 20 20 20 20 20 20 20",
+        "20Y 20 20 20 20 20 20 28@ 20 20",
+    };
+    writeMap({StageFromPicture(16, warp), StageFromPicture(25, {"20@ 20Y"}), StageFromPicture(30, {"20@ 20Y"})});
+    startGame();
+  }
+  void playStage(int stage) {
+    GS().StageNo = static_cast<int16_t>(stage);
+    GoToScreen(2);
+    finishIntro();
+    platform::ClearRecordedAudio();
+  }
+  FormMain& m() { return Forms::Main(); }
+};
+
+TEST_F(WarpTest, FallingIntoTheWarpCellOfStageSixteenGoesToStageTwentyFive) {
+  playStage(16);
+  key(vbKeyShift, ShiftMaskShift);  // down -> left
+  key(vbKeyShift, ShiftMaskShift);  // left -> up
+  platform::ClearRecordedAudio();
+  key(vbKeyX);
+  advance(holdFor(5));
+  const int64_t t0 = platform::NowMs();
+  key(vbKeyX);
+  // Flight 2 s, the fall 200 ms, the warp 2 s, the banner 3.5 s and 1.5 s more.
+  EXPECT_EQ(platform::NowMs() - t0, 2000 + 200 + 2000 + 3500 + 1500);
+  EXPECT_EQ(m().LabelMsg->Caption(), "WARP !!!");
+  EXPECT_EQ(m().LabelMsg->BackColor(), QColor(0, 0, 0));
+  EXPECT_EQ(sounds(), (QStringList{"Sound14", "Sound13", "Sound0", "Sound2", "Sound23"}));
+  EXPECT_TRUE(music().contains("open BGM11"));
+  EXPECT_EQ(GS().StageNo, 25);
+}
+
+TEST_F(WarpTest, TheSameFallInUserPlayIsAMiss) {
+  GS().UserMapPlay = -1;
+  GS().StageNo = 16;
+  Forms::Main().InitialTreat();
+  finishIntro();
+  key(vbKeyShift, ShiftMaskShift);
+  key(vbKeyShift, ShiftMaskShift);
+  key(vbKeyX);
+  advance(holdFor(5));
+  key(vbKeyX);
+  EXPECT_EQ(m().LabelMsg->Caption(), "MISS !");
+  EXPECT_EQ(GS().StageNo, 16);
+}
+
+TEST_F(WarpTest, ClearingStageThirtyStartsTheEndingAfterSevenAndAHalfSeconds) {
+  playStage(30);
+  const int64_t t0 = platform::NowMs();
+  key(vbKeyRight);
+  EXPECT_EQ(platform::NowMs() - t0, 180 + 4500 + 3000);
+  EXPECT_EQ(GS().StageNo, 30) << "no stage 31 is set up";
+}

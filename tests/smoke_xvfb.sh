@@ -22,7 +22,7 @@ if [ -z "$win" ]; then echo "no title window"; kill $pid; exit 1; fi
 echo "title window $win"
 xdotool windowfocus --sync "$win" 2>/dev/null || true
 sleep 0.3
-xdotool key --window "$win" Return
+xdotool key Return
 sleep 1.5
 if ! kill -0 $pid 2>/dev/null; then echo "program ended after Enter"; exit 1; fi
 # The play screen now shows the stage.

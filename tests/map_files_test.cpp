@@ -1,0 +1,128 @@
+// Block operations on map files: removal, pick-up, append and copy.
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include "common/game_state.h"
+#include "common/map_files.h"
+#include "common/music.h"
+#include "platform/text_file.h"
+#include "ui/msgbox.h"
+
+namespace {
+struct Ended {};
+
+QStringList block(int n, const QString& comment) {
+  const QString nn = QString("%1").arg(n, 2, 10, QChar('0'));
+  QStringList b{"@" + nn};
+  for (int i = 0; i < 10; ++i) b << "20202020202020202020";
+  b << comment << "00" << "*" << "*" << "*" << "*" << "*" << "0" << "0" << "END@" + nn;
+  return b;
+}
+
+class MapFilesTest : public ::testing::Test {
+ protected:
+  QTemporaryDir dir;
+  void SetUp() override {
+    GS().reset();
+    GS().DataDir = dir.path();
+    SetEndProgramHook([] { throw Ended(); });
+    ui::AskedMessages().clear();
+  }
+  QString file(int map) { return MapFileOf(static_cast<int16_t>(map)); }
+  void write(int map, const QList<QStringList>& blocks) {
+    QStringList lines{"head1", "head2"};
+    for (const auto& b : blocks) lines << b;
+    platform::WriteTextLines(file(map), lines);
+  }
+  QStringList read(int map) { return platform::ReadTextLines(file(map)).lines; }
+  QStringList heads(int map) {
+    QStringList out;
+    for (const QString& l : read(map))
+      if (l.startsWith('@')) out << l;
+    return out;
+  }
+};
+}  // namespace
+
+TEST_F(MapFilesTest, RemovingABlockKeepsEverythingElseInOrder) {
+  write(1, {block(3, "a"), block(5, "b"), block(7, "c")});
+  GS().MapFilePath = file(1);
+  DeleteStageBlock(5);
+  EXPECT_EQ(GS().DeleteOK, -1);
+  EXPECT_EQ(heads(1), (QStringList{"@03", "@07"}));
+  EXPECT_EQ(read(1).first(), "head1");
+  EXPECT_EQ(read(1).size(), 2 + 2 * 21);
+}
+
+TEST_F(MapFilesTest, RemovalCases) {
+  struct Case {
+    const char* name;
+    QList<QStringList> blocks;
+    int remove;
+    QStringList headsAfter;
+  };
+  const Case cases[] = {
+      {"absent block: unchanged", {block(3, "a")}, 9, {"@03"}},
+      {"both of two blocks 05", {block(5, "a"), block(1, "b"), block(5, "c")}, 5, {"@01"}},
+      {"test block 00 leaves 01", {block(0, "t"), block(1, "b")}, 0, {"@01"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    write(1, c.blocks);
+    GS().MapFilePath = file(1);
+    DeleteStageBlock(static_cast<int16_t>(c.remove));
+    EXPECT_EQ(GS().DeleteOK, -1);
+    EXPECT_EQ(heads(1), c.headsAfter);
+  }
+}
+
+TEST_F(MapFilesTest, AHeadWithoutItsEndLeavesTheFileUnchanged) {
+  QStringList cut = block(5, "x");
+  cut.removeLast();
+  write(1, {block(3, "a"), cut});
+  const QStringList before = read(1);
+  GS().MapFilePath = file(1);
+  DeleteStageBlock(5);
+  EXPECT_EQ(GS().DeleteOK, 0);
+  EXPECT_EQ(read(1), before);
+  EXPECT_EQ(ui::AskedMessages().back().title, QString::fromUtf8("致命的なエラー"));
+  EXPECT_THROW(PickUpBlock(file(1), 5), Ended) << "a pick-up of a cut block is fatal";
+}
+
+TEST_F(MapFilesTest, RemovalWritesBackBytesItCannotDecodeUntouched) {
+  write(1, {block(3, "a"), block(5, "b")});
+  QList<QByteArray> raw = platform::ReadRawLines(file(1)).lines;
+  raw[2 + 11] = QByteArray("\x81\x7f broken");  // block 03's comment
+  platform::WriteRawLines(file(1), raw);
+  GS().MapFilePath = file(1);
+  DeleteStageBlock(5);
+  EXPECT_EQ(platform::ReadRawLines(file(1)).lines.at(13), QByteArray("\x81\x7f broken"));
+}
+
+TEST_F(MapFilesTest, CopyReplacesTheTargetWithARenumberedCopy) {
+  write(1, {block(3, "source"), block(7, "x")});
+  write(2, {block(7, "old"), block(2, "keep")});
+  GS().MapFilePath = file(4);
+  CopyStageBlock(3, 1, 7, 2);
+  EXPECT_EQ(heads(2), (QStringList{"@02", "@07"}));
+  EXPECT_TRUE(read(2).contains("source"));
+  EXPECT_FALSE(read(2).contains("old"));
+  EXPECT_EQ(GS().MapFilePath, file(4)) << "the map file in use is put back";
+  EXPECT_FALSE(platform::FileExists(dir.filePath("pickup.DAT")));
+}
+
+TEST_F(MapFilesTest, CopyOntoItselfMovesTheBlockToTheEndAndAnEmptySourceEmptiesTheTarget) {
+  write(1, {block(3, "me"), block(4, "other")});
+  CopyStageBlock(3, 1, 3, 1);
+  EXPECT_EQ(heads(1), (QStringList{"@04", "@03"}));
+  EXPECT_TRUE(read(1).contains("me"));
+  CopyStageBlock(9, 1, 4, 1);
+  EXPECT_EQ(heads(1), QStringList{"@03"});
+}
+
+TEST_F(MapFilesTest, ANewUserMapFileHasOnlyItsHeader) {
+  write(3, {block(1, "gone")});
+  CreateUserMapFile(3);
+  EXPECT_EQ(read(3), (QStringList{"<YourMD03.DAT>", "<KORIMO MAPDATA FOR USERS>"}));
+}
