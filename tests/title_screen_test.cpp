@@ -111,6 +111,17 @@ TEST_F(TitleScreen, WindowMenusAndSettingsMarks) {
   EXPECT_EQ(title->mnuHelpIndex->shortcutKey(), 0);  // its "F1" is only text
 }
 
+// The settings items act through the shared music routines: one choice
+// flips the mark once.
+TEST_F(TitleScreen, SettingsMenusFlipTheirMarks) {
+  title->mnuBGM->action()->trigger();
+  EXPECT_FALSE(title->mnuBGM->Checked());
+  title->mnuSound->action()->trigger();
+  EXPECT_FALSE(title->mnuSound->Checked());
+  title->mnuSound->action()->trigger();
+  EXPECT_TRUE(title->mnuSound->Checked());
+}
+
 TEST_F(TitleScreen, StageListOffersStagesUpToTheFurthest) {
   title->FillStageList(1);
   EXPECT_EQ(list(), QStringList{"1"});
