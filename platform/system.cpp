@@ -45,7 +45,6 @@ QString PrepareDataFolder(const QString& shippedDataDir) {
     if (!to.exists() || to.lastModified() < from.lastModified()) {
       QFile::remove(to.filePath());
       QFile::copy(from.filePath(), to.filePath());
-      QFile(to.filePath()).setFileTime(from.lastModified(), QFileDevice::FileModificationTime);
     }
   }
   QDir::setCurrent(dir);

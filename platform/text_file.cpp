@@ -156,6 +156,7 @@ bool CopyFileOver(const QString& from, const QString& to) {
 }
 
 QString JoinPath(const QString& dir, const QString& name) {
+  if (dir.isEmpty()) return name;
   if (dir.endsWith('/')) return dir + name;
   return dir + '/' + name;
 }

@@ -5,7 +5,15 @@
 namespace ui {
 
 MenuItem::MenuItem(Menu* parent, QAction* action) : parent_(parent), action_(action) {
-  QObject::connect(action_, &QAction::triggered, [this] { click(); });
+  QObject::connect(action_, &QAction::triggered, [this] {
+    // A check mark is the program's to set, not the toolkit's: undo the
+    // toolkit's own toggle before the Click handler runs.
+    if (action_->isCheckable()) {
+      QSignalBlocker block(action_);
+      action_->setChecked(!action_->isChecked());
+    }
+    click();
+  });
 }
 
 QString MenuItem::Caption() const { return action_->text(); }
@@ -36,11 +44,6 @@ bool MenuItem::available() const {
 
 bool MenuItem::click() {
   if (!available()) return false;
-  // A check mark is the program's to set, not the toolkit's.
-  if (action_->isCheckable()) {
-    QSignalBlocker block(action_);
-    action_->setChecked(!action_->isChecked());
-  }
   if (onClick) onClick();
   return true;
 }
