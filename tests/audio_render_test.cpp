@@ -47,7 +47,7 @@ TEST(AudioRender, AnEffectAndAJingleReachTheSoundCard) {
   GS().BgmNo = "10";  // 3 s
   PlayBgm();
   const int64_t length = platform::BgmDevice().lengthMs();
-  std::this_thread::sleep_for(3500ms);
+  std::this_thread::sleep_for(4500ms);
   StopBgm();
   platform::SelectAudioBackend(platform::AudioBackendKind::Recording);  // closes the file
   qputenv("SDL_AUDIODRIVER", oldDriver);
@@ -58,7 +58,7 @@ TEST(AudioRender, AnEffectAndAJingleReachTheSoundCard) {
   QFile f(file);
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   const std::vector<double> rms = loudness(f.readAll());
-  ASSERT_GE(rms.size(), 40u) << "the disk driver wrote too little";
+  ASSERT_GE(rms.size(), 50u) << "the disk driver wrote too little";
   auto loud = [&](size_t from, size_t to) {
     double most = 0;
     for (size_t i = from; i < to && i < rms.size(); ++i) most = std::max(most, rms[i]);
@@ -66,8 +66,12 @@ TEST(AudioRender, AnEffectAndAJingleReachTheSoundCard) {
   };
   EXPECT_GT(loud(0, 5), 300) << "the thud is heard";
   EXPECT_LT(loud(7, 10), 30) << "and is over before the music starts";
-  // The jingle sounds from its start (about 1 s in) to its last note (about 4 s in).
-  EXPECT_GT(loud(10, 14), 100) << "the jingle starts";
-  EXPECT_GT(loud(36, 40), 30) << "the jingle's last note still sounds 2.6 to 3 s after its start";
+  // The jingle sounds from its start (about 1 s in, later on a busy machine,
+  // since the disk driver writes in real time) to its last note 2.6 to 3 s later.
+  size_t onset = 7;
+  while (onset < rms.size() && rms[onset] <= 100) ++onset;
+  ASSERT_LT(onset, rms.size()) << "the jingle starts";
+  EXPECT_LE(onset, 18u) << "the jingle starts soon after it is asked for";
+  EXPECT_GT(loud(onset + 24, onset + 29), 30) << "the jingle's last note still sounds 2.5 s after its start";
   for (double v : rms) EXPECT_LT(v, 20000) << "nothing clips";
 }

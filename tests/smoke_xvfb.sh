@@ -10,7 +10,7 @@ cd "$work"
 cat > run.sh <<'INNER'
 #!/usr/bin/env bash
 exe="$1"
-SDL_AUDIODRIVER=dummy "$exe" & pid=$!
+QT_QPA_PLATFORM=xcb SDL_AUDIODRIVER=dummy "$exe" & pid=$!
 title="柚さん -Korimo- Ver.1.10"
 win=""
 for i in $(seq 1 100); do
