@@ -2,7 +2,10 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QIcon>
+#include <QPixmap>
 
+#include "common/art_resources.h"
 #include "platform/system.h"
 #include "shell/startup.h"
 
@@ -17,6 +20,8 @@ static QString shippedDataDir() {
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("korimo"));
+  InitArtResources();
+  QApplication::setWindowIcon(QIcon(QPixmap::fromImage(ArtPicture(QStringLiteral("icon_main")))));
   platform::PrepareDataFolder(shippedDataDir());
   Main();
   return app.exec();
