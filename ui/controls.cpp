@@ -61,14 +61,15 @@ void PictureBox::setBorder(bool on) {
 
 void PictureBox::applyGeometry() {
   const int b = border_ ? 2 : 0;
-  setGeometry(Px(left_), Px(top_), Px(width_) + 2 * b, Px(height_) + 2 * b);
-  canvas_->setGeometry(b, b, Px(width_), Px(height_));
-  setStyleSheet(border_ ? "PictureBox{background:#404040;}" : "");
-  setAutoFillBackground(border_);
-  if (border_) {
+  const QRect outer(Px(left_), Px(top_), Px(width_) + 2 * b, Px(height_) + 2 * b);
+  if (geometry() != outer) setGeometry(outer);
+  const QRect inner(b, b, Px(width_), Px(height_));
+  if (canvas_->geometry() != inner) canvas_->setGeometry(inner);
+  if (autoFillBackground() != border_) {
     QPalette pal = palette();
     pal.setColor(QPalette::Window, QColor(64, 64, 64));
     setPalette(pal);
+    setAutoFillBackground(border_);
   }
   ensureSurface();
 }
@@ -232,10 +233,15 @@ void Label::setBorder(bool on) {
 void Label::setCentred(bool on) { setAlignment(on ? Qt::AlignCenter : (Qt::AlignLeft | Qt::AlignTop)); }
 
 void Label::restyle() {
-  QString css = QString("QLabel{color:%1;").arg(fore_.name());
-  css += transparent_ ? "background:transparent;" : QString("background:%1;").arg(back_.name());
-  css += border_ ? "border:1px solid black;}" : "border:none;}";
-  setStyleSheet(css);
+  // Palette and frame rather than a style sheet: labels are many and restyling
+  // through style sheets is slow.
+  QPalette pal = palette();
+  pal.setColor(QPalette::WindowText, fore_);
+  pal.setColor(QPalette::Window, back_);
+  setPalette(pal);
+  setAutoFillBackground(!transparent_);
+  setFrameStyle(border_ ? (QFrame::Box | QFrame::Plain) : QFrame::NoFrame);
+  setLineWidth(1);
 }
 
 void Label::mousePressEvent(QMouseEvent* e) {
