@@ -86,7 +86,9 @@ void Form::setClientSizeTwips(int width, int height) {
 }
 
 void Form::relayout() {
-  const int mh = menuBar_ ? menuBar_->sizeHint().height() : 0;
+  // The menu bar's height is asked once: working it out lays out every menu.
+  if (menuBar_ && menuHeight_ < 0) menuHeight_ = menuBar_->sizeHint().height();
+  const int mh = menuBar_ ? menuHeight_ : 0;
   if (menuBar_) menuBar_->setGeometry(0, 0, Px(clientW_), mh);
   client_->setGeometry(0, mh, Px(clientW_), Px(clientH_));
   setFixedSize(Px(clientW_), Px(clientH_) + mh);
@@ -112,7 +114,8 @@ Menu* Form::addMenu(const QString& caption) {
   }
   QMenu* m = menuBar_->addMenu(caption);
   menus_.push_back(std::make_unique<Menu>(m, nullptr));
-  relayout();
+  menuHeight_ = -1;
+  if (clientW_ > 0) relayout();
   return menus_.back().get();
 }
 

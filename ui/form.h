@@ -97,6 +97,7 @@ class Form : public QWidget {
   QWidget* client_ = nullptr;
   std::vector<std::unique_ptr<Menu>> menus_;
   int clientW_ = 0, clientH_ = 0;
+  int menuHeight_ = -1;
   bool keyPreview_ = false;
   bool loaded_ = false;
   bool minimised_ = false;
