@@ -5,13 +5,17 @@
 //   korimo_stages            build everything, print the table of lengths
 //   korimo_stages 7 12       only solve and show stages 7 and 12 (no files written)
 //   korimo_stages --map F 7  the same, and write those stages to map file F
-#include <QCoreApplication>
+//   korimo_stages --sheet F  paint all thirty as the play screen does into one PNG
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QGuiApplication>
+#include <QPainter>
 #include <cstdio>
 #include <map>
 
+#include "common/art_maker.h"
+#include "common/art_resources.h"
 #include "common/codes.h"
 #include "common/stage_block.h"
 #include "platform/text_file.h"
@@ -161,10 +165,46 @@ Proof prove(const StageBlock& block) {
   return p;
 }
 
+QString sourcePath(int n) { return QStringLiteral("tools/stages/stage%1.txt").arg(n, 2, 10, QLatin1Char('0')); }
+
+// All thirty stages side by side, six to a row, each with its number and comment.
+int paintSheet(const QString& file) {
+  InitArtResources();
+  constexpr int Columns = 6, Field = 320, Caption = 24, Gap = 8;
+  QImage sheet(Columns * (Field + Gap) + Gap, 5 * (Field + Caption + Gap) + Gap, QImage::Format_RGB32);
+  sheet.fill(QColor(48, 48, 56));
+  QPainter p(&sheet);
+  p.setPen(Qt::white);
+  QFont font = p.font();
+  font.setPixelSize(15);
+  p.setFont(font);
+  for (int n = 1; n <= 30; ++n) {
+    const StageSource s = readStageSource(sourcePath(n));
+    const int x = Gap + (n - 1) % Columns * (Field + Gap), y = Gap + (n - 1) / Columns * (Field + Caption + Gap);
+    p.drawText(QRect(x, y, Field, Caption), Qt::AlignLeft | Qt::AlignVCenter,
+               QStringLiteral("%1  %2  (BGM %3)").arg(n).arg(s.block.comment, s.block.bgmLine));
+    if (!s.error.isEmpty()) continue;
+    Board board;
+    loadBoard(s.block, board, nullptr);
+    p.drawImage(QPoint(x, y + Caption), PaintFieldPicture(board, ArtPicture));
+  }
+  p.end();
+  if (!sheet.save(file, "PNG")) {
+    std::printf("cannot write %s\n", qPrintable(file));
+    return 1;
+  }
+  std::printf("wrote %s\n", qPrintable(file));
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
+  // The sheet paints text; no screen is needed for that.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication app(argc, argv);
+  if (app.arguments().size() == 3 && app.arguments().at(1) == QLatin1String("--sheet"))
+    return paintSheet(app.arguments().at(2));
   QList<int> only;
   QString scratchMap;
   QStringList args = app.arguments().mid(1);
@@ -183,7 +223,7 @@ int main(int argc, char** argv) {
   int failures = 0;
   std::printf("| stage | comment | BGM | actions | states |\n|---|---|---|---|---|\n");
   for (int n : only) {
-    const QString src = QStringLiteral("tools/stages/stage%1.txt").arg(n, 2, 10, QLatin1Char('0'));
+    const QString src = sourcePath(n);
     const StageSource s = readStageSource(src);
     QString problem = s.error.isEmpty() ? checkBuiltIn(s) : s.error;
     if (!problem.isEmpty()) {
