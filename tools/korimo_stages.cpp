@@ -12,6 +12,7 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <cstdio>
+#include <cstring>
 #include <map>
 
 #include "common/art_maker.h"
@@ -200,11 +201,13 @@ int paintSheet(const QString& file) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // The sheet paints text; no screen is needed for that.
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QGuiApplication app(argc, argv);
-  if (app.arguments().size() == 3 && app.arguments().at(1) == QLatin1String("--sheet"))
+  if (argc == 3 && std::strcmp(argv[1], "--sheet") == 0) {
+    // The sheet paints text; no screen is needed for that.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     return paintSheet(app.arguments().at(2));
+  }
+  QCoreApplication app(argc, argv);
   QList<int> only;
   QString scratchMap;
   QStringList args = app.arguments().mid(1);
