@@ -1,14 +1,95 @@
 #include "editor/form_edit.h"
 
-#include "common/game_state.h"
-#include "common/music.h"
+#include <QPalette>
 
-FormEdit::FormEdit() : ui::Form("FormEdit") {
-  setCaption(QString::fromUtf8("柚さん -Korimo- Ver.1.10"));
-  mnuTest = addMenu(QString::fromUtf8("テスト(&T)"));
-  mnuAnsMake = mnuTest->addItem(QString::fromUtf8("アンサー作成モード"));
-  mnuAnsMake->setChecked(false);
-  setClientSizeTwips(7500, 6000);
+#include "common/art_resources.h"
+#include "common/code.h"
+#include "common/codes.h"
+#include "common/game_state.h"
+#include "common/map_files.h"
+#include "common/music.h"
+#include "editor/edit_stage.h"
+#include "play/form_main.h"
+#include "platform/clock.h"
+#include "platform/system.h"
+#include "platform/text_file.h"
+#include "shell/forms.h"
+#include "shell/startup.h"
+#include "ui/keys.h"
+#include "ui/msgbox.h"
+
+namespace {
+
+QString U(const char* s) { return QString::fromUtf8(s); }
+
+constexpr int TilePixels = 32;
+// A palette or grid place is the 480-twip picture inside a one-pixel frame, so
+// neighbouring places touch.
+constexpr double ElmSize = 480, ElmPitch = 510, ElmFrame = 15;
+constexpr double GridLeft = 630, GridTop = 1350;
+constexpr double GroundPaletteLeft = 5940, GroundPaletteTop = 1350;
+constexpr double ObjectPaletteTop = 510;
+constexpr double ObjectPaletteLefts[] = {750, 1590, 2430, 3270, 4110, 4950};
+constexpr double CounterLefts[] = {630, 1470, 2310, 3150};
+
+const QColor FrameColour(64, 64, 64);
+const QColor ObjectBackColour(236, 236, 236);
+
+QImage plainTile(const QColor& colour) {
+  QImage img(TilePixels, TilePixels, QImage::Format_ARGB32);
+  img.fill(colour);
+  return img;
+}
+
+// A dark panel behind pictures that stand one pitch apart: the gaps between
+// them show as the frames.
+void addBackdrop(QWidget* parent, double left, double top, double width, double height) {
+  auto* w = new QWidget(parent);
+  w->setAutoFillBackground(true);
+  QPalette pal = w->palette();
+  pal.setColor(QPalette::Window, FrameColour);
+  w->setPalette(pal);
+  ui::PlaceTwips(w, left, top, width, height);
+}
+
+ui::Label* addLabel(QWidget* parent, const QString& caption, double left, double top, double width, double height,
+                    double points = 11.25, bool bold = false) {
+  auto* l = new ui::Label(parent, caption);
+  l->setFont(ui::GameFont(points, bold));
+  l->moveTwips(left, top);
+  l->resizeTwips(width, height);
+  return l;
+}
+
+ui::Button* addButton(QWidget* parent, const QString& caption, double left, double top, double width,
+                      double height, std::function<void()> onClick) {
+  auto* b = new ui::Button(parent, caption);
+  b->setFont(ui::GameFont(9));
+  ui::PlaceTwips(b, left, top, width, height);
+  b->onClick = std::move(onClick);
+  return b;
+}
+
+bool isGroundCode(int code) {
+  const QString text = QString::number(code);
+  for (const char* c : Ground::AllCodes)
+    if (text == QLatin1String(c)) return true;
+  return false;
+}
+
+const QString EndQuestion = QStringLiteral("更新があります。保存して終了しますか？");
+const QString EndTitle = QStringLiteral("面エディタ終了");
+const QString DropNewText =
+    QStringLiteral("新しいデータを作ろうとしましたが、変更がありません。\r新規作成はなかったものとします。");
+const QString DropNewTitle = QStringLiteral("新規作成の破棄");
+
+}  // namespace
+
+FormEdit::FormEdit() : ui::Form(QStringLiteral("FormEdit")) {
+  setCaption(U("柚さんステージエディタ"));
+  buildMenus();
+  setClientSizeTwips(9675, 6630);
+  buildControls();
   GS().AnsMakeMark = mnuAnsMake;
 }
 
@@ -16,9 +97,529 @@ FormEdit::~FormEdit() {
   if (GS().AnsMakeMark == mnuAnsMake) GS().AnsMakeMark = nullptr;
 }
 
-void FormEdit::EditStart() {}
+void FormEdit::buildMenus() {
+  mnuData = addMenu(U("データ操作(&D)"));
+  mnuSave = mnuData->addItem(U("記憶(&S)"), 'S', ui::ShiftMaskCtrl);
+  mnuLoad = mnuData->addItem(U("記憶取出(&L)"), 'L', ui::ShiftMaskCtrl);
+  mnuData->addSeparator();
+  mnuNew = mnuData->addItem(U("新規(&N)"), 'N', ui::ShiftMaskCtrl);
+  mnuData->addSeparator();
+  mnuComment = mnuData->addItem(U("コメントの設定(&C)"), 'C', ui::ShiftMaskCtrl);
+  mnuSave->onClick = [this] { ComSave_Click(); };
+  mnuLoad->onClick = [this] { ComLoad_Click(); };
+  mnuNew->onClick = [this] { ComNew_Click(); };
+  mnuComment->onClick = [this] { mnuComment_Click(); };
+
+  mnuTest = addMenu(U("テスト(&T)"));
+  mnuTestPlay[0] = mnuTest->addItem(U("テストプレイ(&T)"), ui::vbKeyF1 + 4);
+  mnuTestPlay[1] = mnuTest->addItem(U("記憶後にテストプレイ(&R)"), 'R', ui::ShiftMaskCtrl);
+  mnuTest->addSeparator();
+  mnuAnsMake = mnuTest->addItem(U("アンサー作成モード(&A)"));
+  mnuAnsMake->setChecked(false);
+  mnuTestPlay[0]->onClick = [this] { mnuTestPlay_Click(0); };
+  mnuTestPlay[1]->onClick = [this] { mnuTestPlay_Click(1); };
+  mnuAnsMake->onClick = [this] { mnuAnsMake_Click(); };
+
+  mnuHelpEdit = addMenu(U("ヘルプ(&H)"));
+  mnuHelpingEdit = mnuHelpEdit->addItem(U("エディタのヘルプ(&H)    F1"));
+  mnuHelpingEdit->onClick = [] { ui::ShowHelp(); };
+}
+
+void FormEdit::buildControls() {
+  InitArtResources();
+  QWidget* c = client();
+
+  for (int code = 0; code < ElmCount; ++code) {
+    if (!IsPaletteGround(code) && !IsObjectElement(code)) continue;
+    QImage img = ArtPicture(QStringLiteral("elm_%1").arg(code));
+    if (img.isNull()) img = IsObjectElement(code) ? plainTile(Qt::transparent) : plainTile(QColor(128, 128, 128));
+    // The eraser paints nothing over a cell.
+    if (code == ElmEraser) img = plainTile(Qt::transparent);
+    elmImage_[code] = img;
+  }
+
+  LabelComment = addLabel(c, QString(), 360, 120, 1200, 285);
+  LabelComment->setBorder(true);
+  LabelComment->onClick = [this] { mnuComment_Click(); };
+
+  for (int k = 0; k < 6; ++k) {
+    const int code = ObjectPaletteOrder[k];
+    addBackdrop(c, ObjectPaletteLefts[k], ObjectPaletteTop, ElmPitch, ElmPitch);
+    auto* p = new ui::PictureBox(c);
+    p->setBackColor(ObjectBackColour);
+    p->moveTwips(ObjectPaletteLefts[k] + ElmFrame, ObjectPaletteTop + ElmFrame);
+    p->resizeTwips(ElmSize, ElmSize);
+    p->setPicture(elmImage_[code]);
+    p->onClick = [this, code] { PicElm_Click(code); };
+    PicElm[code] = p;
+  }
+  ui::Label** counters[] = {&LabelManyYF, &LabelManyRF, &LabelManyST, &LabelManyPX};
+  for (int k = 0; k < 4; ++k) {
+    *counters[k] = addLabel(c, QStringLiteral("0"), CounterLefts[k], 990, 735, 255);
+    (*counters[k])->setCentred(true);
+    (*counters[k])->setTransparent(true);
+  }
+
+  addBackdrop(c, GridLeft, GridTop, 10 * ElmPitch, 10 * ElmPitch);
+  for (int i = 0; i < EditCells; ++i) {
+    auto* p = new ui::PictureBox(c);
+    p->moveTwips(GridLeft + ElmFrame, GridTop + ElmFrame);
+    p->resizeTwips(ElmSize, ElmSize);
+    p->onMouseDown = [this, i](int button, int shift, double x, double y) { PicEdit_MouseDown(i, button, shift, x, y); };
+    PicEdit[i] = p;
+  }
+
+  Label1 = addLabel(c, U("左"), 6075, 330, 300, 300, 12, true);
+  Label4 = addLabel(c, U("右"), 6555, 330, 300, 300, 12, true);
+  Label1->setTransparent(true);
+  Label4->setTransparent(true);
+  addBackdrop(c, 5970 - ElmFrame, 630 - ElmFrame, ElmPitch, ElmPitch);
+  addBackdrop(c, 6450 - ElmFrame, 630 - ElmFrame, ElmPitch, ElmPitch);
+  PicLeft = new ui::PictureBox(c);
+  PicRight = new ui::PictureBox(c);
+  PicRight->setBackColor(ObjectBackColour);
+  PicLeft->moveTwips(5970, 630);
+  PicRight->moveTwips(6450, 630);
+  PicLeft->resizeTwips(ElmSize, ElmSize);
+  PicRight->resizeTwips(ElmSize, ElmSize);
+
+  ComEnd = addButton(c, U("戻る"), 7320, 360, 735, 735, [this] { ComEnd_Click(); });
+  ComConvert = addButton(c, U("テスト"), 8280, 360, 975, 765, [this] { ComConvert_Click(); });
+  ComConvert->setFont(ui::GameFont(12, true));
+  CancelButton = ComEnd;
+  DefaultButton = ComConvert;
+
+  addBackdrop(c, GroundPaletteLeft, GroundPaletteTop, PaletteColumns * ElmPitch, PaletteRows * ElmPitch);
+  for (int col = 0; col < PaletteColumns; ++col) {
+    for (int row = 0; row < PaletteRows; ++row) {
+      const int code = PaletteCode(col, row);
+      auto* p = new ui::PictureBox(c);
+      p->moveTwips(GroundPaletteLeft + ElmFrame, GroundPaletteTop + ElmFrame);
+      p->resizeTwips(ElmSize, ElmSize);
+      p->setPicture(elmImage_[code]);
+      p->onClick = [this, code] { PicElm_Click(code); };
+      PicElm[code] = p;
+    }
+  }
+
+  LabelBGM = addLabel(c, QStringLiteral("BGM No. 0"), 5970, 4170, 1275, 315, 12);
+  LabelBGM->setBackColor(QColor(0xFF, 0x80, 0x80));
+  LabelBGM->setBorder(true);
+  LabelBGM->setCentred(true);
+  VScrBGM = new ui::ScrollBar(c, Qt::Vertical);
+  ui::PlaceTwips(VScrBGM, 7320, 4140, 195, 375);
+  VScrBGM->setRange(0, 4);
+  VScrBGM->setPageStep(1);
+  VScrBGM->setValue(0);
+  VScrBGM->onChange = [this] { VScrBGM_Change(); };
+  Label3 = addLabel(c, U("－"), 7560, 4110, 255, 255);
+  Label2 = addLabel(c, U("＋"), 7560, 4290, 255, 255);
+  Label3->setTransparent(true);
+  Label2->setTransparent(true);
+  ComBGMTest = addButton(c, QStringLiteral("PLAY"), 5970, 4600, 700, 225, [this] { ComBGMTest_Click(); });
+  ComBGMTestStop = addButton(c, QStringLiteral("STOP"), 6800, 4600, 700, 225, [this] { ComBGMTestStop_Click(); });
+
+  Frame1 = new ui::Frame(c, U("最初にとる花"));
+  Frame1->setFont(ui::GameFont(11.25));
+  ui::PlaceTwips(Frame1, 5880, 5040, 1815, 1365);
+  const double optLefts[] = {450, 1170}, selLefts[] = {300, 1020};
+  const int selCodes[] = {ElmYellow, ElmRed};
+  for (int k = 0; k < 2; ++k) {
+    OptFirst[k] = new ui::OptionButton(Frame1, QString());
+    ui::PlaceTwips(OptFirst[k], optLefts[k], 360, 300, 255);
+    OptFirst[k]->onClick = [this, k] { OptFirst_Click(k); };
+    PicSel[k] = new ui::PictureBox(Frame1);
+    PicSel[k]->setBackColor(ObjectBackColour);
+    PicSel[k]->moveTwips(selLefts[k], 660);
+    PicSel[k]->resizeTwips(ElmSize, ElmSize);
+    PicSel[k]->setPicture(elmImage_[selCodes[k]]);
+    PicSel[k]->onClick = [this, k] { PicSel_Click(k); };
+  }
+  OptFirst[0]->setValue(true);
+
+  ComSave = addButton(c, U("記憶"), 7935, 4260, 1215, 465, [this] { ComSave_Click(); });
+  LabelSaveTime = addLabel(c, QString(), 7950, 4860, 1185, 255, 9);
+  LabelSaveTime->setBorder(true);
+  LabelSaveTime->setCentred(true);
+  ComLoad = addButton(c, U("記憶取出"), 7935, 5280, 1215, 465, [this] { ComLoad_Click(); });
+  ComNew = addButton(c, U("新規"), 7950, 5850, 1215, 465, [this] { ComNew_Click(); });
+  for (ui::Button* b : {ComSave, ComLoad, ComNew}) b->setFont(ui::GameFont(11.25));
+}
+
+void FormEdit::Form_Load() {
+  centreOnScreen();
+  const ui::PictureBox* anchor = PicElm[20];
+  for (int col = 0; col < PaletteColumns; ++col)
+    for (int row = 0; row < PaletteRows; ++row)
+      PicElm[PaletteCode(col, row)]->moveTwips(anchor->LeftTwips() + col * ElmPitch, anchor->TopTwips() + row * ElmPitch);
+}
+
+QImage FormEdit::ElementPicture(int code) const {
+  if (code >= 0 && code < ElmCount && !elmImage_[code].isNull()) return elmImage_[code];
+  // Only a hand-made or imported block holds a ground outside the palette:
+  // the play screen's tile shows it, and anything else shows as a grey tile.
+  if (isGroundCode(code)) {
+    const QImage img = ArtPicture(QStringLiteral("elm_%1").arg(code));
+    if (!img.isNull()) return img;
+  }
+  return plainTile(QColor(128, 128, 128));
+}
+
+// ---- Grid, palette and brushes ----
+
+void FormEdit::EditInitialize() {
+  GameState& g = GS();
+  const QImage base = ElementPicture(20);
+  for (int i = 0; i < EditCells; ++i) {
+    PicEdit[i]->moveTwips(PicEdit[0]->LeftTwips() + (i / 10) * ElmPitch, PicEdit[0]->TopTwips() + (i % 10) * ElmPitch);
+    g.EditFloor[i] = QStringLiteral("20");
+    g.EditItem[i] = QStringLiteral("NO");
+    PicEdit[i]->setPicture(base);
+  }
+  g.LeftBrush = QStringLiteral("31");
+  PicLeft->setPicture(ElementPicture(31));
+  g.RightBrush = QStringLiteral("12");
+  PicRight->setPicture(ElementPicture(ElmStone));
+  g.ManyYF = g.ManyRF = g.ManyST = g.ManyPX = 0;
+  g.EditHeroCell = NoHeroCell;
+  showCounters();
+  g.TestPlay = false;
+  g.NewStage = 0;
+  Renewal(false);
+}
+
+void FormEdit::PutElement(int CellNo, const QString& ElmCode) {
+  if (CellNo < 0 || CellNo >= EditCells) return;
+  PicEdit[CellNo]->PaintPicture(ElementPicture(TextValue(ElmCode.toStdString())), 0, 0);
+}
+
+void FormEdit::showCounters() {
+  const GameState& g = GS();
+  LabelManyYF->setCaption(QString::number(g.ManyYF));
+  LabelManyRF->setCaption(QString::number(g.ManyRF));
+  LabelManyST->setCaption(QString::number(g.ManyST));
+  LabelManyPX->setCaption(QString::number(g.ManyPX));
+}
+
+void FormEdit::PutItem(int CellNo) {
+  GameState& g = GS();
+  const QString& brush = g.RightBrush;
+  if (brush == QLatin1String("0")) {
+    if (g.EditHeroCell >= 0 && g.EditHeroCell < EditCells) {
+      const int old = g.EditHeroCell;
+      g.EditItem[old] = QStringLiteral("NO");
+      PutElement(old, g.EditFloor[old]);
+    }
+    g.EditHeroCell = static_cast<int16_t>(CellNo);
+    g.EditItem[CellNo] = QStringLiteral("00");
+    PutElement(CellNo, QStringLiteral("00"));
+  } else if (brush == QLatin1String("17")) {
+    g.EditItem[CellNo] = QStringLiteral("NO");
+    PutElement(CellNo, brush);
+  } else {
+    int16_t* count = brush == QLatin1String("10")   ? &g.ManyYF
+                     : brush == QLatin1String("11") ? &g.ManyRF
+                     : brush == QLatin1String("12") ? &g.ManyST
+                     : brush == QLatin1String("15") ? &g.ManyPX
+                                                    : nullptr;
+    if (count) {
+      ++*count;
+      g.EditItem[CellNo] = brush;
+      PutElement(CellNo, brush);
+    }
+  }
+  showCounters();
+}
+
+int FormEdit::CheckItemLimit() {
+  if (!ItemLimitReached(GS())) return 0;
+  ui::Beep();
+  return 1;
+}
+
+void FormEdit::PicElm_Click(int Index) {
+  GameState& g = GS();
+  if (IsObjectElement(Index)) {
+    g.RightBrush = QString::number(Index);
+    PicRight->setPicture(ElementPicture(Index));
+  } else {
+    g.LeftBrush = QString::number(Index);
+    PicLeft->setPicture(ElementPicture(Index));
+  }
+}
+
+void FormEdit::PicEdit_MouseDown(int Index, int Button, int Shift, double X, double Y) {
+  (void)X;
+  (void)Y;
+  if (Index < 0 || Index >= EditCells) return;
+  GameState& g = GS();
+  constexpr int LeftButton = 1, RightButton = 2;
+  // Every press marks the stage modified, a refused one too.
+  Renewal(true);
+  if (Shift == ui::ShiftMaskShift) {
+    if (Button == LeftButton) {
+      setMousePointer(ui::Pointer::Hourglass);
+      for (int k = 0; k < EditCells; ++k) {
+        g.EditFloor[k] = g.LeftBrush;
+        PutElement(k, g.LeftBrush);
+        if (g.EditItem[k] != QLatin1String("NO")) PutElement(k, g.EditItem[k]);
+      }
+      platform::DoEvents();
+      setMousePointer(ui::Pointer::Default);
+    } else if (Button == RightButton) {
+      ui::Beep();
+    }
+    return;
+  }
+  if (Button == LeftButton) {
+    g.EditFloor[Index] = g.LeftBrush;
+    PutElement(Index, g.LeftBrush);
+    if (g.EditItem[Index] != QLatin1String("NO")) PutElement(Index, g.EditItem[Index]);
+  } else if (Button == RightButton) {
+    if (CheckItemLimit() == 1) return;
+    PutElement(Index, g.EditFloor[Index]);
+    const QString& old = g.EditItem[Index];
+    if (old == QLatin1String("12")) --g.ManyST;
+    else if (old == QLatin1String("11")) --g.ManyRF;
+    else if (old == QLatin1String("10")) --g.ManyYF;
+    else if (old == QLatin1String("15")) --g.ManyPX;
+    else if (old == QLatin1String("00")) g.EditHeroCell = NoHeroCell;
+    PutItem(Index);
+  }
+}
+
+// ---- Stage attributes ----
+
+void FormEdit::Renewal(bool O) {
+  GameState& g = GS();
+  g.Renewed = O ? -1 : 0;
+  g.NewStage = 0;
+  setCaption(U("柚さんステージエディタ:[") + g.MapFilePath.right(12) + QStringLiteral("](") +
+             QString::number(g.StageNo) + QStringLiteral(") ") + (O ? U("～更新あり") : QString()));
+}
+
+void FormEdit::OptFirst_Click(int Index) {
+  (void)Index;
+  Renewal(true);
+}
+
+void FormEdit::PicSel_Click(int Index) {
+  Renewal(true);
+  selectFirstFlower(Index);
+}
+
+// Selecting an option that was not selected clicks it, as the control does.
+void FormEdit::selectFirstFlower(int Index) {
+  if (OptFirst[Index]->Value()) return;
+  OptFirst[Index]->setValue(true);
+  OptFirst_Click(Index);
+}
+
+void FormEdit::VScrBGM_Change() {
+  Renewal(true);
+  LabelBGM->setCaption(QStringLiteral("BGM No. ") + QString::number(VScrBGM->Value()));
+}
+
+void FormEdit::ComBGMTest_Click() {
+  GameState& g = GS();
+  StopBgm();
+  g.BgmNo = QString::number(VScrBGM->Value());
+  g.BgmTest = -1;
+  PlayBgm();
+  platform::DoEvents();
+  g.BgmTest = 0;
+}
+
+void FormEdit::ComBGMTestStop_Click() { StopBgm(); }
+
+void FormEdit::mnuComment_Click() {
+  GameState& g = GS();
+  for (;;) {
+    QString answer = ui::InputBox(U("現在編集中のステージについてのコメントを入力してください。\r（２０文字以内）"),
+                                  U("コメントの設定"), g.StageComment)
+                         .left(20);
+    // The block markers begin with "@", so a comment must never hold one.
+    if (answer.contains(QLatin1Char('@'))) {
+      ui::MsgBox(U("半角の'@'はファイル処理の問題上、使えません。"), ui::vbOKOnly | ui::vbInformation, U("エラー"));
+      continue;
+    }
+    int lead = 0;
+    while (lead < answer.size() && answer[lead] == QLatin1Char(' ')) ++lead;
+    answer = answer.mid(lead);
+    if (answer.isEmpty()) return;
+    g.StageComment = answer;
+    LabelComment->setCaption(answer);
+    LabelComment->adjustSize();
+    Renewal(true);
+    return;
+  }
+}
+
+// ---- Slot editing and storage ----
+
+void FormEdit::EditStart() {
+  GameState& g = GS();
+  g.StageComment = platform::NowDateTimeText();
+  EditInitialize();
+  const platform::TextRead file = platform::ReadTextLines(g.MapFilePath);
+  bool found = false;
+  for (int i = 1; i < file.lines.size() && !found; ++i) {
+    const QString& line = file.lines[i];
+    found = line.startsWith(QLatin1Char('@')) && TextValue(line.right(2).toStdString()) == g.StageNo;
+  }
+  if (found) {
+    setMousePointer(ui::Pointer::Hourglass);
+    LoadStageData(g.StageNo);
+  }
+  setMousePointer(ui::Pointer::Hourglass);
+  ComSave_Click();
+  setMousePointer(ui::Pointer::Default);
+  if (!found) g.NewStage = -1;
+  LabelComment->setCaption(g.StageComment);
+  LabelComment->adjustSize();
+}
+
+void FormEdit::LoadStageData(int BlockNo) {
+  GameState& g = GS();
+  const platform::TextRead file = platform::ReadTextLines(g.MapFilePath);
+  const FoundBlock found = findBlockForPlay(file.lines, BlockNo);
+  if (found.status != BlockSearch::Found || found.block.lineCount < StageBlockContentLines) {
+    g.LoadOK = 0;
+    ui::MsgBox(U("データのロードに失敗しました。\r強制終了します。"), ui::vbOKOnly | ui::vbCritical, U("致命的なエラー"));
+    EndProgram();
+  }
+  const EditControls controls = LoadEditLayers(found.block, g);
+  for (int i = 0; i < EditCells; ++i) {
+    PicEdit[i]->setPicture(ElementPicture(TextValue(g.EditFloor[i].toStdString())));
+    if (g.EditItem[i] != QLatin1String("NO")) PutElement(i, g.EditItem[i]);
+  }
+  // Through the controls, so their handlers mark the stage modified when the
+  // stored values differ from the shown ones.
+  selectFirstFlower(controls.firstFlower);
+  VScrBGM->setValue(controls.bgm);
+  LabelBGM->setCaption(QStringLiteral("BGM No. ") + QString::number(controls.bgm));
+  showCounters();
+  g.LoadOK = -1;
+}
+
+bool FormEdit::SaveStageData(bool FirstFlw, int BgmSel) {
+  GameState& g = GS();
+  const int blockNo = g.TestPlay ? 0 : g.StageNo;
+  const QStringList lines = stageBlockLines(EditStageBlock(g, FirstFlw, BgmSel), blockNo);
+  if (platform::AppendTextLines(g.MapFilePath, lines) == platform::FileStatus::Ok) return true;
+  ui::MsgBox(U("データを保存できませんでした。"), ui::vbOKOnly | ui::vbCritical, U("エラー"));
+  return false;
+}
+
+bool FormEdit::replaceBlock(int BlockNo) {
+  DeleteStageBlock(static_cast<int16_t>(BlockNo));
+  if (GS().DeleteOK == 0) return false;
+  return SaveStageData(OptFirst[0]->Value(), VScrBGM->Value());
+}
+
+void FormEdit::ComSave_Click() {
+  GameState& g = GS();
+  Renewal(false);
+  g.TestPlay = false;
+  setMousePointer(ui::Pointer::Hourglass);
+  const bool saved = replaceBlock(g.StageNo);
+  setMousePointer(ui::Pointer::Default);
+  // A save that did not reach the file keeps the mark, so leaving still asks.
+  if (!saved) {
+    Renewal(true);
+    return;
+  }
+  LabelSaveTime->setCaption(platform::NowTimeText());
+}
+
+void FormEdit::ComLoad_Click() {
+  EditInitialize();
+  LoadStageData(GS().StageNo);
+  LabelComment->setCaption(GS().StageComment);
+  LabelComment->adjustSize();
+}
+
+void FormEdit::ComNew_Click() {
+  if (ui::MsgBox(U("表示中のものを破棄し、新規に作成します。\rよろしいですか？"), ui::vbYesNo, U("新規")) != ui::vbYes)
+    return;
+  setMousePointer(ui::Pointer::Hourglass);
+  EditInitialize();
+  Renewal(true);
+  setMousePointer(ui::Pointer::Default);
+}
+
+void FormEdit::saveOnLeaving() {
+  setMousePointer(ui::Pointer::Hourglass);
+  replaceBlock(GS().StageNo);
+  platform::DoEvents();
+  setMousePointer(ui::Pointer::Default);
+}
+
+void FormEdit::dropNewSlot() {
+  setMousePointer(ui::Pointer::Hourglass);
+  DeleteStageBlock(GS().StageNo);
+  platform::DoEvents();
+  setMousePointer(ui::Pointer::Default);
+}
+
+void FormEdit::ComEnd_Click() {
+  GameState& g = GS();
+  if (g.Renewed == 0 && g.NewStage == -1) {
+    if (ui::MsgBox(DropNewText, ui::vbOKCancel, DropNewTitle) == ui::vbCancel) return;
+    dropNewSlot();
+  } else if (g.Renewed == -1) {
+    const int answer = ui::MsgBox(EndQuestion, ui::vbYesNoCancel, EndTitle);
+    if (answer == ui::vbCancel) return;
+    if (answer == ui::vbYes) saveOnLeaving();
+  }
+  g.TestPlay = false;
+  StopBgm();
+  Hide();
+  GoToScreen(1);
+}
 
 void FormEdit::Form_Unload(int& Cancel) {
   (void)Cancel;
+  GameState& g = GS();
+  Hide();
+  if (g.Renewed == 0 && g.NewStage == -1) {
+    ui::MsgBox(DropNewText, ui::vbOKOnly, DropNewTitle);
+    dropNewSlot();
+  } else if (g.Renewed == -1) {
+    if (ui::MsgBox(EndQuestion, ui::vbYesNo, EndTitle) == ui::vbYes) saveOnLeaving();
+  }
+  g.TestPlay = false;
+  StopBgm();
   EndProgram();
 }
+
+// ---- Test play and the answer-making mode ----
+
+void FormEdit::ComConvert_Click() {
+  GameState& g = GS();
+  if (g.EditHeroCell >= EditCells) {
+    ui::MsgBox(U("主人公の初期位置は必ず指定してください。"), ui::vbOKOnly, U("エラー"));
+    return;
+  }
+  g.TestPlay = true;
+  StopBgm();
+  setMousePointer(ui::Pointer::Hourglass);
+  const bool saved = replaceBlock(0);
+  setMousePointer(ui::Pointer::Default);
+  // Without its block the play screen would have nothing to read.
+  if (!saved) {
+    g.TestPlay = false;
+    return;
+  }
+  g.AnswerText.clear();
+  Forms::Main().InitialTreat();
+  Hide();
+  Forms::Main().Show();
+}
+
+void FormEdit::mnuTestPlay_Click(int Index) {
+  if (Index == 1) ComSave_Click();
+  ComConvert_Click();
+}
+
+void FormEdit::mnuAnsMake_Click() { mnuAnsMake->setChecked(!mnuAnsMake->Checked()); }

@@ -1,14 +1,107 @@
 #pragma once
-// The stage editor window. Only what the play screen needs of it stands here
-// yet: its answer-making menu item, its start and its closing.
+// The stage editor window: the 10 x 10 grid with its ground and object layers,
+// the palette and the two brushes, the first flower, the music number and the
+// comment, saving and reloading the slot's block, leaving, and the test play.
+#include <QImage>
+#include <array>
+
+#include "ui/controls.h"
 #include "ui/form.h"
 
 class FormEdit : public ui::Form {
  public:
   FormEdit();
   ~FormEdit() override;
+
+  // Element pictures by element code: the 30 palette grounds and the six
+  // objects; the rest stay null.
+  static constexpr int ElmCount = 65;
+  std::array<ui::PictureBox*, ElmCount> PicElm{};
+  std::array<ui::PictureBox*, 100> PicEdit{};
+  ui::PictureBox* PicLeft = nullptr;
+  ui::PictureBox* PicRight = nullptr;
+  ui::Label* Label1 = nullptr;
+  ui::Label* Label4 = nullptr;
+  ui::Label* LabelComment = nullptr;
+  ui::Label* LabelManyYF = nullptr;
+  ui::Label* LabelManyRF = nullptr;
+  ui::Label* LabelManyST = nullptr;
+  ui::Label* LabelManyPX = nullptr;
+  ui::Label* LabelBGM = nullptr;
+  ui::ScrollBar* VScrBGM = nullptr;
+  ui::Label* Label2 = nullptr;
+  ui::Label* Label3 = nullptr;
+  ui::Button* ComBGMTest = nullptr;
+  ui::Button* ComBGMTestStop = nullptr;
+  ui::Frame* Frame1 = nullptr;
+  std::array<ui::OptionButton*, 2> OptFirst{};
+  std::array<ui::PictureBox*, 2> PicSel{};
+  ui::Button* ComSave = nullptr;
+  ui::Label* LabelSaveTime = nullptr;
+  ui::Button* ComLoad = nullptr;
+  ui::Button* ComNew = nullptr;
+  ui::Button* ComEnd = nullptr;
+  ui::Button* ComConvert = nullptr;
+
+  ui::Menu* mnuData = nullptr;
+  ui::MenuItem* mnuSave = nullptr;
+  ui::MenuItem* mnuLoad = nullptr;
+  ui::MenuItem* mnuNew = nullptr;
+  ui::MenuItem* mnuComment = nullptr;
   ui::Menu* mnuTest = nullptr;
+  std::array<ui::MenuItem*, 2> mnuTestPlay{};
   ui::MenuItem* mnuAnsMake = nullptr;
-  void EditStart();
+  ui::Menu* mnuHelpEdit = nullptr;
+  ui::MenuItem* mnuHelpingEdit = nullptr;
+
+  void Form_Load() override;
   void Form_Unload(int& Cancel) override;
+
+  // Grid, palette and brushes.
+  void EditInitialize();
+  void PutElement(int CellNo, const QString& ElmCode);
+  void PutItem(int CellNo);
+  int CheckItemLimit();
+  void PicElm_Click(int Index);
+  void PicEdit_MouseDown(int Index, int Button, int Shift, double X, double Y);
+
+  // Stage attributes.
+  void Renewal(bool O);
+  void OptFirst_Click(int Index);
+  void PicSel_Click(int Index);
+  void VScrBGM_Change();
+  void ComBGMTest_Click();
+  void ComBGMTestStop_Click();
+  void mnuComment_Click();
+
+  // Slot editing and storage.
+  void EditStart();
+  void LoadStageData(int BlockNo);
+  // Appends the stage as a block; false when the file could not be written.
+  bool SaveStageData(bool FirstFlw, int BgmSel);
+  void ComSave_Click();
+  void ComLoad_Click();
+  void ComNew_Click();
+  void ComEnd_Click();
+
+  // Test play and the answer-making mode.
+  void ComConvert_Click();
+  void mnuTestPlay_Click(int Index);
+  void mnuAnsMake_Click();
+
+  // The picture the editor shows for an element or ground code.
+  QImage ElementPicture(int code) const;
+
+ private:
+  void buildMenus();
+  void buildControls();
+  void showCounters();
+  void selectFirstFlower(int Index);
+  // Removes block BlockNo and appends the editor's stage in its place. A
+  // removal that found the old block damaged leaves the file as it was and
+  // nothing is appended, so no second block of that number hides behind it.
+  bool replaceBlock(int BlockNo);
+  void saveOnLeaving();
+  void dropNewSlot();
+  std::array<QImage, ElmCount> elmImage_;
 };

@@ -1,0 +1,171 @@
+// The editor's grid: the palette and its layout, both brushes, the object
+// limits with the beep, the single hero, the whole-grid fill.
+#include "tests/editor_fixture.h"
+
+using namespace ui;
+
+class EditorGridTest : public EditorTest {
+ protected:
+  void SetUp() override {
+    EditorTest::SetUp();
+    openSlot(3);
+  }
+  int16_t& counter(const char* code) {
+    GameState& g = GS();
+    const QString c = code;
+    return c == "10" ? g.ManyYF : c == "11" ? g.ManyRF : c == "12" ? g.ManyST : g.ManyPX;
+  }
+};
+
+TEST_F(EditorGridTest, GroundPaletteIsLaidOutFromItsAnchor) {
+  const ui::PictureBox* anchor = ed().PicElm[20];
+  for (int col = 0; col < PaletteColumns; ++col)
+    for (int row = 0; row < PaletteRows; ++row) {
+      const ui::PictureBox* p = ed().PicElm[PaletteCode(col, row)];
+      ASSERT_NE(p, nullptr);
+      EXPECT_DOUBLE_EQ(p->LeftTwips(), anchor->LeftTwips() + 510 * col);
+      EXPECT_DOUBLE_EQ(p->TopTwips(), anchor->TopTwips() + 510 * row);
+    }
+  // Grid cells run down each column, one pitch apart.
+  EXPECT_DOUBLE_EQ(ed().PicEdit[34]->LeftTwips(), ed().PicEdit[0]->LeftTwips() + 3 * 510);
+  EXPECT_DOUBLE_EQ(ed().PicEdit[34]->TopTwips(), ed().PicEdit[0]->TopTwips() + 4 * 510);
+  EXPECT_EQ(ed().PicElm[23], nullptr) << "play-made grounds are not in the palette";
+}
+
+TEST_F(EditorGridTest, StartsWithGrassSnowPeakBrushAndStoneBrush) {
+  const GameState& g = GS();
+  EXPECT_EQ(g.LeftBrush, "31");
+  EXPECT_EQ(g.RightBrush, "12");
+  EXPECT_EQ(g.EditHeroCell, NoHeroCell);
+  for (int i = 0; i < EditCells; ++i) {
+    EXPECT_EQ(g.EditFloor[i], "20");
+    EXPECT_EQ(g.EditItem[i], "NO");
+  }
+  EXPECT_TRUE(cellShows(55, 20));
+  EXPECT_EQ(ed().PicLeft->surface(), ed().PicElm[31]->surface());
+}
+
+TEST_F(EditorGridTest, LeftPaintsGroundUnderTheObjectRightPlacesObjects) {
+  GameState& g = GS();
+  place(ElmStone, {42});
+  EXPECT_EQ(g.EditItem[42], "12");
+  EXPECT_EQ(g.ManyST, 1);
+  EXPECT_EQ(ed().LabelManyST->Caption(), "1");
+  EXPECT_TRUE(cellShows(42, 20, ElmStone));
+  EXPECT_TRUE(modified());
+
+  pick(32);  // water, a ground: the left brush
+  EXPECT_EQ(g.LeftBrush, "32");
+  EXPECT_EQ(g.RightBrush, "12") << "a ground click leaves the right brush";
+  left(42);
+  left(43);
+  EXPECT_EQ(g.EditFloor[42], "32");
+  EXPECT_EQ(g.EditItem[42], "12") << "objects may stand on water";
+  EXPECT_TRUE(cellShows(42, 32, ElmStone));
+  EXPECT_TRUE(cellShows(43, 32));
+
+  place(ElmRed, {42});  // a red flower replaces the stone
+  EXPECT_EQ(g.ManyST, 0);
+  EXPECT_EQ(g.ManyRF, 1);
+  EXPECT_TRUE(cellShows(42, 32, ElmRed));
+
+  place(ElmEraser, {42, 7});  // on an object, then on an empty cell
+  EXPECT_EQ(g.EditItem[42], "NO");
+  EXPECT_EQ(g.ManyRF, 0);
+  EXPECT_TRUE(cellShows(42, 32));
+  EXPECT_TRUE(cellShows(7, 20));
+
+  press(50, 4);  // the middle button only marks the stage
+  EXPECT_EQ(g.EditItem[50], "NO");
+  EXPECT_EQ(g.EditFloor[50], "20");
+}
+
+TEST_F(EditorGridTest, PaletteClickDoesNotMarkTheStage) {
+  pick(13);
+  pick(ElmHero);
+  EXPECT_EQ(GS().LeftBrush, "13");
+  EXPECT_EQ(GS().RightBrush, "0");
+  EXPECT_FALSE(modified());
+}
+
+TEST_F(EditorGridTest, LimitsBeepAndKeepTheGrid) {
+  const struct {
+    int code;
+    const char* item;
+    int limit;
+  } cases[] = {{ElmYellow, "10", 15}, {ElmRed, "11", 15}, {ElmStone, "12", 30}, {ElmPx, "15", 30}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.item);
+    ed().EditInitialize();
+    pick(c.code);
+    for (int i = 0; i < c.limit; ++i) right(i);
+    EXPECT_EQ(counter(c.item), c.limit);
+    const int beeps = BeepCount();
+    right(c.limit);  // one more on an empty cell
+    right(0);        // the same object again on a cell holding one
+    EXPECT_EQ(BeepCount(), beeps + 2);
+    EXPECT_EQ(counter(c.item), c.limit);
+    EXPECT_EQ(GS().EditItem[c.limit], "NO");
+    EXPECT_EQ(GS().EditItem[0], c.item);
+    EXPECT_TRUE(cellShows(c.limit, 20));
+    EXPECT_TRUE(modified()) << "a refused press still marks the stage";
+    // Other objects and the hero are not held back by a full counter.
+    place(c.code == ElmStone ? ElmPx : ElmStone, {c.limit});
+    place(ElmHero, {c.limit + 1});
+    EXPECT_EQ(BeepCount(), beeps + 2);
+  }
+}
+
+TEST_F(EditorGridTest, HeroMovesAndIsNeverDuplicated) {
+  GameState& g = GS();
+  place(ElmHero, {34});
+  EXPECT_EQ(g.EditHeroCell, 34);
+  place(ElmHero, {7});
+  EXPECT_EQ(g.EditHeroCell, 7);
+  EXPECT_EQ(g.EditItem[34], "NO");
+  EXPECT_TRUE(cellShows(34, 20));
+  EXPECT_TRUE(cellShows(7, 20, ElmHero));
+  int heroes = 0;
+  for (const QString& item : g.EditItem) heroes += item == "00";
+  EXPECT_EQ(heroes, 1);
+
+  place(ElmHero, {7});  // on its own cell
+  EXPECT_EQ(g.EditHeroCell, 7);
+  EXPECT_EQ(g.EditItem[7], "00");
+
+  place(ElmStone, {7});  // anything else on the hero's cell removes the hero
+  EXPECT_EQ(g.EditHeroCell, NoHeroCell);
+  EXPECT_EQ(g.ManyST, 1);
+  place(ElmHero, {8});
+  place(ElmEraser, {8});
+  EXPECT_EQ(g.EditHeroCell, NoHeroCell);
+}
+
+TEST_F(EditorGridTest, ShiftLeftFillsEveryGroundAndKeepsObjects) {
+  GameState& g = GS();
+  place(ElmHero, {11});
+  place(ElmYellow, {22, 99});
+  pick(53);
+  left(0, ShiftMaskShift);
+  for (int i = 0; i < EditCells; ++i) EXPECT_EQ(g.EditFloor[i], "53") << i;
+  EXPECT_TRUE(cellShows(11, 53, ElmHero));
+  EXPECT_TRUE(cellShows(99, 53, ElmYellow));
+  EXPECT_TRUE(cellShows(50, 53));
+  EXPECT_EQ(g.ManyYF, 2);
+  EXPECT_EQ(g.EditHeroCell, 11);
+  EXPECT_EQ(ed().MousePointer(), ui::Pointer::Default);
+
+  pick(30);
+  left(5, ShiftMaskShift | ShiftMaskCtrl);  // Ctrl+Shift paints one cell
+  EXPECT_EQ(g.EditFloor[5], "30");
+  EXPECT_EQ(g.EditFloor[6], "53");
+}
+
+TEST_F(EditorGridTest, ShiftRightOnlyBeepsButMarksTheStage) {
+  const int beeps = BeepCount();
+  right(5, ShiftMaskShift);
+  EXPECT_EQ(BeepCount(), beeps + 1);
+  EXPECT_EQ(GS().EditItem[5], "NO");
+  EXPECT_EQ(GS().ManyST, 0);
+  EXPECT_TRUE(modified());
+}

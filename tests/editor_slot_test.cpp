@@ -1,0 +1,383 @@
+// Editing one slot: opening it, the block the editor writes, reloading,
+// clearing, the first flower, the music number, the comment, and leaving with
+// its questions. Malformed blocks never crash the editor.
+#include "common/music.h"
+#include "shell/form_title.h"
+#include "tests/editor_fixture.h"
+
+using namespace ui;
+
+namespace {
+const char* kDropNew = "新しいデータを作ろうとしましたが、変更がありません。\r新規作成はなかったものとします。";
+const char* kSaveQuestion = "更新があります。保存して終了しますか？";
+const char* kLoadFailed = "データのロードに失敗しました。\r強制終了します。";
+}  // namespace
+
+class EditorSlotTest : public EditorTest {
+ protected:
+  // Types the answers into the next input boxes, in order.
+  void typeComments(QStringList texts) {
+    ui::SetMessageResponder([this, texts](const ui::MessageRecord& m, QString* text) mutable {
+      if (m.isInput) {
+        *text = texts.isEmpty() ? QString() : texts.takeFirst();
+        return int(vbOK);
+      }
+      if (answers.empty()) return int(vbOK);
+      const int a = answers.front();
+      answers.pop_front();
+      return a;
+    });
+  }
+};
+
+TEST_F(EditorSlotTest, EmptySlotGetsAFirstBlockAtOnce) {
+  openSlot(7);
+  const auto found = blocks(7);
+  ASSERT_EQ(found.size(), 1);
+  const QStringList& b = found[0];
+  ASSERT_EQ(b.size(), 21);
+  for (int r = 1; r <= 10; ++r) EXPECT_EQ(b[r], QString("20").repeated(10));
+  EXPECT_FALSE(b[11].isEmpty());
+  EXPECT_FALSE(b[11].contains('@'));
+  EXPECT_EQ(b[11], GS().StageComment);
+  EXPECT_EQ(ed().LabelComment->Caption(), b[11]);
+  for (int r = 12; r <= 17; ++r) EXPECT_EQ(b[r], "*");
+  EXPECT_EQ(b[18], "0");
+  EXPECT_EQ(b[19], "0");
+  EXPECT_EQ(b[20], "END@07");
+  EXPECT_EQ(ed().Caption(), QString::fromUtf8("柚さんステージエディタ:[YourMD01.DAT](7) "));
+  EXPECT_EQ(GS().NewStage, -1);
+  EXPECT_FALSE(ed().LabelSaveTime->Caption().isEmpty());
+}
+
+TEST_F(EditorSlotTest, SaveWritesTheExactBlock) {
+  openSlot(5);
+  GameState& g = GS();
+  place(ElmHero, {0});
+  place(ElmStone, {93, 5});
+  place(ElmYellow, {40});
+  place(ElmRed, {41});
+  place(ElmPx, {99});
+  pick(13);
+  left(1);
+  pick(39);
+  left(55);
+  ed().PicSel_Click(1);
+  ed().VScrBGM->setValue(3);
+  g.StageComment = QString::fromUtf8("雪の池");
+  ed().ComSave->click();
+  EXPECT_FALSE(modified());
+  const auto found = blocks(5);
+  ASSERT_EQ(found.size(), 1);
+  const QStringList expected = {
+      "@05",
+      "20202020202020202020",
+      "13202020202020202020",
+      "20202020202020202020",
+      "20202020202020202020",
+      "20202020202020202020",
+      "20202020203920202020",
+      "20202020202020202020",
+      "20202020202020202020",
+      "20202020202020202020",
+      "20202020202020202020",
+      QString::fromUtf8("雪の池"),
+      "00",
+      "0593",
+      "40",
+      "41",
+      "99",
+      "0155",
+      "1",
+      "3",
+      "END@05"};
+  EXPECT_EQ(found[0], expected);
+  EXPECT_EQ(mapLines().mid(mapLines().size() - 21), expected) << "the saved block goes to the end of the file";
+  EXPECT_EQ(mapLines().count("@05"), 1);
+}
+
+TEST_F(EditorSlotTest, SlotThirtyAndTheHeaderKeepTheirPlaces) {
+  writeUserMap({StageFromPicture(30, {"20@"}), StageFromPicture(2, {"20@"})});
+  openSlot(30);
+  const QStringList lines = mapLines();
+  EXPECT_EQ(lines[0], "<MapData.DAT>");
+  EXPECT_EQ(lines[2], "@02");
+  EXPECT_EQ(lines[23], "@30");
+  EXPECT_EQ(lines.last(), "END@30");
+}
+
+TEST_F(EditorSlotTest, OpeningAStoredSlotRewritesItInTheEditorsForm) {
+  // Lists out of order and a hole list that does not match the ground.
+  QStringList stored = StageFromPicture(4, {"13@ 20 20S", "20 38 20P"}, 1, 2, "old");
+  stored[13] = "2011";  // stones: cells 20 and 11, out of order
+  stored[17] = "*";
+  QStringList other = StageFromPicture(9, {"20@"});
+  writeUserMap({stored, other});
+  openSlot(4);
+  GameState& g = GS();
+  EXPECT_EQ(g.EditHeroCell, 0);
+  EXPECT_EQ(g.ManyST, 2);
+  EXPECT_EQ(g.ManyPX, 1);
+  EXPECT_EQ(g.StageComment, "old");
+  EXPECT_TRUE(ed().OptFirst[1]->Value());
+  EXPECT_EQ(ed().VScrBGM->Value(), 2);
+  EXPECT_EQ(ed().LabelBGM->Caption(), "BGM No. 2");
+  EXPECT_EQ(ed().LabelManyST->Caption(), "2");
+  EXPECT_TRUE(cellShows(0, 13, ElmHero));
+  EXPECT_TRUE(cellShows(11, 38, ElmStone));
+  EXPECT_FALSE(modified()) << "the open saves, which clears the marks the controls set";
+  EXPECT_EQ(g.NewStage, 0);
+  const QStringList lines = mapLines();
+  EXPECT_EQ(lines[2], "@09") << "the other block moves up";
+  const QStringList b = blocks(4).value(0);
+  ASSERT_EQ(b.size(), 21);
+  EXPECT_EQ(b[13], "1120");
+  EXPECT_EQ(b[17], "0011") << "holes come from the ground";
+  EXPECT_EQ(lines.last(), "END@04");
+}
+
+TEST_F(EditorSlotTest, NewEmptySlotTakesTheFirstFlowerAndMusicShown) {
+  openSlot(3);
+  ed().PicSel_Click(1);
+  ed().VScrBGM->setValue(3);
+  ed().ComSave->click();
+  openSlot(8);
+  const QStringList b = blocks(8).value(0);
+  ASSERT_EQ(b.size(), 21);
+  EXPECT_EQ(b[18], "1");
+  EXPECT_EQ(b[19], "3");
+}
+
+TEST_F(EditorSlotTest, ReloadRestoresTheStoredStageWithoutAsking) {
+  openSlot(5);
+  place(ElmStone, {44});
+  ed().ComSave->click();
+  place(ElmStone, {45, 46});
+  pick(32);
+  left(44);
+  ed().ComLoad->click();
+  GameState& g = GS();
+  EXPECT_EQ(g.ManyST, 1);
+  EXPECT_EQ(g.EditItem[45], "NO");
+  EXPECT_EQ(g.EditFloor[44], "20");
+  EXPECT_TRUE(cellShows(44, 20, ElmStone));
+  EXPECT_TRUE(cellShows(45, 20));
+  EXPECT_FALSE(modified());
+  EXPECT_TRUE(ui::AskedMessages().empty());
+
+  // A stored music number that differs from the one shown marks the stage.
+  ed().VScrBGM->setValue(2);
+  QStringList stored = StageFromPicture(5, {"20@"}, 0, 4);
+  writeUserMap({stored});
+  ed().ComLoad->click();
+  EXPECT_EQ(ed().VScrBGM->Value(), 4);
+  EXPECT_TRUE(modified());
+}
+
+TEST_F(EditorSlotTest, NewClearsTheGridButKeepsTheAttributes) {
+  openSlot(5);
+  place(ElmStone, {44});
+  ed().PicSel_Click(1);
+  ed().VScrBGM->setValue(2);
+  ed().ComSave->click();
+  const QString comment = ed().LabelComment->Caption();
+  answers = {vbNo};
+  ed().ComNew->click();
+  EXPECT_EQ(GS().ManyST, 1);
+  answers = {vbYes};
+  ed().ComNew->click();
+  EXPECT_EQ(asked("表示中のものを破棄し、新規に作成します。\rよろしいですか？"), 2);
+  EXPECT_EQ(GS().ManyST, 0);
+  EXPECT_EQ(GS().EditItem[44], "NO");
+  EXPECT_TRUE(ed().OptFirst[1]->Value());
+  EXPECT_EQ(ed().VScrBGM->Value(), 2);
+  EXPECT_EQ(ed().LabelComment->Caption(), comment);
+  EXPECT_TRUE(modified());
+  EXPECT_EQ(blocks(5).value(0).value(13), "44") << "the file waits for a save";
+}
+
+TEST_F(EditorSlotTest, FirstFlowerAndMusicMarkTheStage) {
+  openSlot(5);
+  ed().PicSel_Click(0);  // already selected: still a change
+  EXPECT_TRUE(modified());
+  ed().ComSave->click();
+  ed().PicSel_Click(1);
+  EXPECT_TRUE(ed().OptFirst[1]->Value());
+  EXPECT_TRUE(modified());
+  ed().ComSave->click();
+  ed().VScrBGM->setValue(3);
+  EXPECT_EQ(ed().LabelBGM->Caption(), "BGM No. 3");
+  EXPECT_TRUE(modified());
+}
+
+TEST_F(EditorSlotTest, MusicTestPlaysEvenWithTheMusicSettingOff) {
+  openSlot(5);
+  GS().TitleBgmMark->setChecked(false);
+  ed().VScrBGM->setValue(3);
+  platform::ClearRecordedAudio();
+  ed().ComBGMTest->click();
+  EXPECT_TRUE(music().contains("open BGM3"));
+  EXPECT_EQ(GS().BgmTest, 0);
+  const bool modifiedBefore = modified();
+  ed().ComBGMTestStop->click();
+  EXPECT_EQ(modified(), modifiedBefore);
+}
+
+TEST_F(EditorSlotTest, CommentIsCutCheckedAndTrimmed) {
+  openSlot(5);
+  GameState& g = GS();
+  const struct {
+    QStringList typed;
+    QString comment;  // empty: unchanged
+    int refusals;
+  } cases[] = {
+      {{"abcdefghijklmnopqrstuvwxy"}, "abcdefghijklmnopqrst", 0},
+      {{"abcdefghijklmnopqrstu@"}, "abcdefghijklmnopqrst", 0},
+      {{"a@b", "  ab "}, "ab ", 1},
+      {{QString::fromUtf8("全角＠でも可")}, QString::fromUtf8("全角＠でも可"), 0},
+      {{"   "}, QString(), 0},
+      {{""}, QString(), 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed.join("|").toStdString());
+    ed().ComSave->click();
+    const QString before = g.StageComment;
+    ui::AskedMessages().clear();
+    typeComments(c.typed);
+    ed().mnuComment->click();
+    EXPECT_EQ(asked("半角の'@'はファイル処理の問題上、使えません。"), c.refusals);
+    if (c.comment.isEmpty()) {
+      EXPECT_EQ(g.StageComment, before);
+      EXPECT_FALSE(modified());
+    } else {
+      EXPECT_EQ(g.StageComment, c.comment);
+      EXPECT_EQ(ed().LabelComment->Caption(), c.comment);
+      EXPECT_TRUE(modified());
+    }
+    // Every question offers the old comment.
+    for (const auto& m : ui::AskedMessages()) {
+      if (m.isInput) {
+        EXPECT_EQ(m.defaultText, before);
+      }
+    }
+  }
+}
+
+TEST_F(EditorSlotTest, BackOnANewUnchangedSlotOffersToDropIt) {
+  openSlot(7);
+  answers = {vbCancel};
+  ed().pressKey(vbKeyEscape);
+  EXPECT_EQ(asked(kDropNew), 1);
+  EXPECT_TRUE(ed().Visible());
+  EXPECT_EQ(blocks(7).size(), 1);
+
+  answers = {vbOK};
+  ed().ComEnd->click();
+  EXPECT_FALSE(ed().Visible());
+  EXPECT_TRUE(blocks(7).isEmpty());
+  EXPECT_FALSE(GS().TestPlay);
+}
+
+TEST_F(EditorSlotTest, BackWithChangesAsksToSave) {
+  const struct {
+    int answer;
+    bool leaves;
+    bool saved;
+  } cases[] = {{vbYes, true, true}, {vbNo, true, false}, {vbCancel, false, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.answer);
+    writeUserMap({});
+    openSlot(5);
+    place(ElmStone, {61});
+    ui::AskedMessages().clear();
+    answers = {c.answer};
+    ed().ComEnd->click();
+    EXPECT_EQ(asked(kSaveQuestion), 1);
+    EXPECT_EQ(ui::AskedMessages().front().style & 7, int(vbYesNoCancel));
+    EXPECT_EQ(ed().Visible(), !c.leaves);
+    EXPECT_EQ(blocks(5).value(0).value(13), c.saved ? "61" : "*");
+    EXPECT_EQ(blocks(5).size(), 1);
+  }
+}
+
+TEST_F(EditorSlotTest, BackOnASavedStageAsksNothingAndShowsTheSlotWindowAgain) {
+  writeUserMap({StageFromPicture(5, {"20@"})});
+  openSlot(5);
+  ed().ComEnd->click();
+  EXPECT_EQ(asked(kSaveQuestion) + asked(kDropNew), 0);
+  EXPECT_FALSE(ed().Visible());
+  EXPECT_TRUE(Forms::Title().Visible()) << "the slot window was cancelled";
+}
+
+TEST_F(EditorSlotTest, ClosingTheWindowAsksAndEndsTheProgram) {
+  const struct {
+    int answer;
+    bool saved;
+  } cases[] = {{vbYes, true}, {vbNo, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.answer);
+    writeUserMap({});
+    openSlot(5);
+    place(ElmStone, {62});
+    answers = {c.answer};
+    EXPECT_THROW(ed().clickCloseBox(), ProgramEnded);
+    EXPECT_EQ(asked(kSaveQuestion), 1);
+    EXPECT_EQ(ui::AskedMessages().back().style & 7, int(vbYesNo));
+    EXPECT_EQ(blocks(5).value(0).value(13), c.saved ? "62" : "*");
+  }
+  // A new, unchanged slot is dropped with a notice.
+  openSlot(9);
+  EXPECT_THROW(ed().clickCloseBox(), ProgramEnded);
+  EXPECT_EQ(asked(kDropNew), 1);
+  EXPECT_EQ(ui::AskedMessages().back().style & 7, int(vbOKOnly));
+  EXPECT_TRUE(blocks(9).isEmpty());
+}
+
+TEST_F(EditorSlotTest, BlockCutShortEndsTheProgramWithTheLoadMessage) {
+  QStringList cut = StageFromPicture(6, {"20@"});
+  cut = cut.mid(0, 19);  // no line 20 nor the end line
+  writeUserMap({StageFromPicture(2, {"20@"}), cut});
+  const QStringList before = mapLines();
+  GS().MapFilePath = mapPath();
+  GS().StageNo = 6;
+  EXPECT_THROW(ed().EditStart(), ProgramEnded);
+  EXPECT_EQ(asked(kLoadFailed), 1);
+  EXPECT_EQ(ui::AskedMessages().back().title, QString::fromUtf8("致命的なエラー"));
+  EXPECT_EQ(GS().LoadOK, 0);
+  EXPECT_EQ(mapLines(), before) << "a failed load saves nothing";
+}
+
+TEST_F(EditorSlotTest, MalformedContentOpensAndSavesAWellFormedBlock) {
+  QStringList bad = StageFromPicture(6, {"20@"});
+  bad[3] = "3131";
+  bad[5] = "2x20202020202020202070";
+  bad[12] = "9";
+  bad[13] = "A1A1A";
+  bad[14] = "888";
+  bad[18] = "x";
+  bad[19] = "77";
+  writeUserMap({bad});
+  openSlot(6);
+  GameState& g = GS();
+  EXPECT_EQ(g.ManyST, 1);
+  EXPECT_EQ(g.ManyYF, 1);
+  EXPECT_EQ(ed().VScrBGM->Value(), 4);
+  EXPECT_TRUE(ed().OptFirst[0]->Value());
+  const QStringList b = blocks(6).value(0);
+  ASSERT_EQ(b.size(), 21);
+  for (int r = 1; r <= 10; ++r) EXPECT_EQ(b[r].size(), 20) << r;
+  EXPECT_EQ(b[12], "99") << "the hero line's digits name the cell";
+  place(ElmStone, {50});  // editing goes on
+  EXPECT_EQ(g.ManyST, 2);
+}
+
+TEST_F(EditorSlotTest, BlockWithoutItsEndLineIsNeverDoubled) {
+  // Slot 4's end line is missing; slot 8 follows it.
+  QStringList damaged = StageFromPicture(4, {"20@"});
+  damaged.removeLast();
+  writeUserMap({damaged, StageFromPicture(8, {"20@"})});
+  const QStringList before = mapLines();
+  openSlot(4);
+  EXPECT_EQ(mapLines(), before) << "the removal refused, so nothing is appended after it";
+  EXPECT_TRUE(modified()) << "the stage is not saved";
+}

@@ -1,0 +1,145 @@
+// Test play from the editor: the test block 00, the play screen playing it,
+// the way back to the editor, closing the play window during a test, and the
+// answer-making mode.
+#include "tests/editor_fixture.h"
+
+using namespace ui;
+
+class EditorTestPlayTest : public EditorTest {
+ protected:
+  void SetUp() override {
+    EditorTest::SetUp();
+    writeUserMap({StageFromPicture(5, {"20@ 20 20Y"})});
+    openSlot(5);
+  }
+  FormMain& m() { return Forms::Main(); }
+};
+
+TEST_F(EditorTestPlayTest, NoHeroRefusesTheTest) {
+  place(ElmStone, {0});  // the stone takes the hero's cell
+  ASSERT_EQ(GS().EditHeroCell, NoHeroCell);
+  ed().ComConvert->click();
+  EXPECT_EQ(ui::AskedMessages().size(), 1u);
+  EXPECT_EQ(ui::AskedMessages().back().prompt, QString::fromUtf8("主人公の初期位置は必ず指定してください。"));
+  EXPECT_EQ(ui::AskedMessages().back().title, QString::fromUtf8("エラー"));
+  EXPECT_TRUE(blocks(0).isEmpty());
+  EXPECT_FALSE(GS().TestPlay);
+  EXPECT_TRUE(ed().Visible());
+  EXPECT_FALSE(m().Visible());
+}
+
+TEST_F(EditorTestPlayTest, TestStartWritesBlockZeroAndThePlayScreenPlaysIt) {
+  // An old test block is replaced, never doubled.
+  QStringList lines = mapLines();
+  lines << StageFromPicture(0, {"20@"});
+  ASSERT_EQ(platform::WriteTextLines(mapPath(), lines), platform::FileStatus::Ok);
+  place(ElmHero, {11});
+  place(ElmStone, {21});
+  const QStringList slotBefore = blocks(5).value(0);
+  GS().AnswerText = "000\r";
+  ed().pressKey(vbKeyReturn);  // the default button
+
+  EXPECT_TRUE(GS().TestPlay);
+  ASSERT_EQ(blocks(0).size(), 1);
+  const QStringList test = blocks(0)[0];
+  EXPECT_EQ(test.size(), 21);
+  EXPECT_EQ(test.last(), "END@00");
+  EXPECT_EQ(test[12], "11");
+  EXPECT_EQ(test[13], "21");
+  EXPECT_EQ(blocks(5).value(0), slotBefore) << "the slot's own block is not touched";
+  EXPECT_TRUE(modified()) << "the marks stay";
+  EXPECT_TRUE(GS().AnswerText.isEmpty());
+  EXPECT_FALSE(ed().Visible());
+  EXPECT_TRUE(m().Visible());
+  EXPECT_TRUE(m().ComTestEnd->isVisibleTo(&m()));
+  EXPECT_EQ(m().LabelStageMsg->Caption().trimmed(), "STAGE 5");
+  EXPECT_EQ(GS().HeroCol, 1);
+  EXPECT_EQ(GS().HeroRow, 1);
+  EXPECT_EQ(GS().StoneTotal, 1);
+}
+
+TEST_F(EditorTestPlayTest, BackFromTheTestRemovesBlockZeroAndShowsTheEditorAsItWas) {
+  place(ElmHero, {33});
+  place(ElmYellow, {34});
+  pick(53);
+  left(35);
+  const QString caption = ed().Caption();
+  const GameState before = GS();
+  ed().ComConvert->click();
+  finishIntro();
+  m().ComTestEnd->click();
+  EXPECT_TRUE(blocks(0).isEmpty());
+  EXPECT_FALSE(GS().TestPlay);
+  EXPECT_FALSE(m().Visible());
+  EXPECT_TRUE(ed().Visible());
+  EXPECT_EQ(ed().Caption(), caption);
+  const GameState& g = GS();
+  for (int i = 0; i < EditCells; ++i) {
+    EXPECT_EQ(g.EditFloor[i], before.EditFloor[i]);
+    EXPECT_EQ(g.EditItem[i], before.EditItem[i]);
+  }
+  EXPECT_EQ(g.EditHeroCell, 33);
+  EXPECT_EQ(g.ManyYF, before.ManyYF);
+  EXPECT_EQ(g.LeftBrush, "53");
+  EXPECT_TRUE(cellShows(34, 20, ElmYellow));
+}
+
+TEST_F(EditorTestPlayTest, NewUnchangedStageStaysNewThroughATest) {
+  openSlot(7);
+  ASSERT_EQ(GS().NewStage, -1);
+  // Any press on the grid would mark the stage, so the hero is set directly.
+  GS().EditHeroCell = 0;
+  GS().EditItem[0] = "00";
+  ed().ComConvert->click();
+  finishIntro();
+  m().ComTestEnd->click();
+  EXPECT_EQ(GS().NewStage, -1);
+  answers = {vbOK};
+  ed().ComEnd->click();
+  EXPECT_EQ(asked("新しいデータを作ろうとしましたが、変更がありません。\r新規作成はなかったものとします。"), 1);
+  EXPECT_TRUE(blocks(7).isEmpty());
+}
+
+TEST_F(EditorTestPlayTest, ClosingThePlayWindowRunsTheEditorsQuestions) {
+  place(ElmHero, {44});
+  ed().ComConvert->click();
+  finishIntro();
+  answers = {vbYes};
+  EXPECT_THROW(m().clickCloseBox(), ProgramEnded);
+  EXPECT_EQ(asked("更新があります。保存して終了しますか？"), 1);
+  EXPECT_TRUE(blocks(0).isEmpty());
+  EXPECT_EQ(blocks(5).value(0).value(12), "44") << "Yes saved the slot";
+  EXPECT_FALSE(GS().TestPlay);
+}
+
+TEST_F(EditorTestPlayTest, SaveThenTestClearsTheMarkF5LeavesIt) {
+  place(ElmHero, {22});
+  ed().pressKey(vbKeyF1 + 4);  // F5
+  EXPECT_TRUE(GS().TestPlay);
+  EXPECT_TRUE(modified());
+  EXPECT_EQ(blocks(5).value(0).value(12), "00") << "F5 does not save the slot";
+  finishIntro();
+  m().ComTestEnd->click();
+
+  ed().LabelSaveTime->setCaption(QString());
+  ed().pressKey('R', ShiftMaskCtrl);
+  EXPECT_TRUE(GS().TestPlay);
+  EXPECT_FALSE(modified());
+  EXPECT_FALSE(ed().LabelSaveTime->Caption().isEmpty());
+  EXPECT_EQ(blocks(5).value(0).value(12), "22");
+  ASSERT_EQ(blocks(0).size(), 1);
+}
+
+TEST_F(EditorTestPlayTest, AnswerMakingMarkTogglesAndStaysAcrossTestsAndSlots) {
+  EXPECT_FALSE(ed().mnuAnsMake->Checked());
+  EXPECT_EQ(GS().AnsMakeMark, ed().mnuAnsMake);
+  ed().mnuAnsMake->click();
+  EXPECT_TRUE(ed().mnuAnsMake->Checked());
+  ed().ComConvert->click();
+  finishIntro();
+  m().ComTestEnd->click();
+  openSlot(6);
+  EXPECT_TRUE(ed().mnuAnsMake->Checked());
+  ed().mnuAnsMake->click();
+  EXPECT_FALSE(ed().mnuAnsMake->Checked());
+}
