@@ -1,11 +1,190 @@
 #include "slots/form_select.h"
 
-#include "common/game_state.h"
+#include <QMouseEvent>
 
-FormSelect::FormSelect() : ui::Form("FormSelect") {
-  setCaption(QString::fromUtf8("ステージ選択"));
-  setClientSizeTwips(6000, 4500);
+#include "common/game_state.h"
+#include "common/map_files.h"
+#include "common/music.h"
+#include "platform/clock.h"
+#include "shell/forms.h"
+#include "slots/stage_catalogue.h"
+#include "ui/keys.h"
+
+namespace {
+QString U(const char* s) { return QString::fromUtf8(s); }
+
+int buttonOf(Qt::MouseButton b) {
+  switch (b) {
+    case Qt::LeftButton: return 1;
+    case Qt::RightButton: return 2;
+    case Qt::MiddleButton: return 4;
+    default: return 0;
+  }
+}
+int shiftOf(Qt::KeyboardModifiers m) {
+  return ((m & Qt::ShiftModifier) ? 1 : 0) | ((m & Qt::ControlModifier) ? 2 : 0) | ((m & Qt::AltModifier) ? 4 : 0);
+}
+}  // namespace
+
+void SlotOption::setForeColor(const QColor& c) {
+  fore_ = c;
+  ui::OptionButton::setForeColor(c);
 }
 
-// The slot window is not built yet: it answers as if cancelled.
-void ShowStageSelect() { GS().SelectOK = 0; }
+void SlotOption::mousePressEvent(QMouseEvent* e) {
+  if (onMouseDown)
+    onMouseDown(buttonOf(e->button()), shiftOf(e->modifiers()), e->position().x() * ui::TwipsPerPixel,
+                e->position().y() * ui::TwipsPerPixel);
+  ui::OptionButton::mousePressEvent(e);
+}
+
+void SlotOption::mouseDoubleClickEvent(QMouseEvent* e) {
+  ui::OptionButton::mouseDoubleClickEvent(e);
+  if (e->button() == Qt::LeftButton && onDblClick) onDblClick();
+}
+
+FormSelect::FormSelect() : ui::Form(QStringLiteral("FormSelect")) {
+  setCaption(U("ステージの選択"));
+  // No control box: the window closes only through OK and the back button.
+  setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint);
+  buildMenus();
+  setClientSizeTwips(8685, 5910);
+  buildControls();
+}
+
+void FormSelect::buildControls() {
+  QWidget* c = client();
+  const QFont font = ui::GameFont(12);
+
+  LabelMap = new ui::Label(c, QStringLiteral("MAP FILE No.0"));
+  LabelMap->setFont(font);
+  LabelMap->setTransparent(true);
+  ui::PlaceTwips(LabelMap, 660, 180, 1605, 285);
+
+  HScrMap = new ui::ScrollBar(c, Qt::Horizontal);
+  HScrMap->setRange(1, 5);
+  HScrMap->setValue(1);
+  ui::PlaceTwips(HScrMap, 2370, 150, 555, 345);
+  HScrMap->onChange = [this] { HScrMap_Change(); };
+
+  ComDelete = new ui::Button(c, U("削除"));
+  ComDelete->setFont(font);
+  ComDelete->setStyleSheet(QStringLiteral("background-color:#808080;"));
+  ui::PlaceTwips(ComDelete, 5010, 180, 885, 405);
+  ComDelete->onClick = [this] { ComDelete_Click(); };
+
+  ComCancel = new ui::Button(c, U("戻る"));
+  ComCancel->setFont(font);
+  ui::PlaceTwips(ComCancel, 6060, 180, 885, 405);
+  ComCancel->onClick = [this] { ComCancel_Click(); };
+  CancelButton = ComCancel;
+
+  ComOK = new ui::Button(c, U("決定"));
+  ComOK->setFont(font);
+  ui::PlaceTwips(ComOK, 7170, 90, 945, 495);
+  ComOK->onClick = [this] { ComOK_Click(); };
+  DefaultButton = ComOK;
+
+  FrameMap = new ui::Frame(c, QString());
+  FrameMap->setFont(font);
+  ui::PlaceTwips(FrameMap, 330, 690, 7845, 4665);
+  for (int i = 1; i <= 30; ++i) {
+    OptStage[i] = new SlotOption(FrameMap);
+    OptStage[i]->onDblClick = [this, i] { OptStage_DblClick(i); };
+    OptStage[i]->onMouseDown = [this, i](int b, int s, double x, double y) { OptStage_MouseDown(i, b, s, x, y); };
+  }
+
+  Label1 = new ui::Label(c, U("右クリックで、ステージデータの　「コピー」、「貼り付け」作業が行えます。"));
+  Label1->setTransparent(true);
+  ui::PlaceTwips(Label1, 570, 5490, 5565, 255);
+}
+
+void FormSelect::buildMenus() {
+  mnuOption = addMenu(U("オプション(&O)"));
+  mnuUNTLoad = mnuOption->addItem(U("ここにステージ単位データ (*.UNT)を読込む"), 'I', ui::ShiftMaskCtrl);
+  mnuUNTLoad->onClick = [this] { mnuUNTLoad_Click(); };
+  mnuUNTSave = mnuOption->addItem(U("これをステージ単位データ (*.UNT)として保存"), 'O', ui::ShiftMaskCtrl);
+  mnuUNTSave->onClick = [this] { mnuUNTSave_Click(); };
+  mnuOption->addSeparator();
+  mnuAllClear = mnuOption->addItem(U("このマップファイル内のステージデータをすべて消去"));
+  mnuAllClear->onClick = [this] { mnuAllClear_Click(); };
+  mnuHelp = addMenu(U("ヘルプ(&H)"));
+  mnuHelpStage = mnuHelp->addItem(U("「ステージの選択」に関するヘルプ    F1"));
+  mnuHelpStage->onClick = [this] { mnuHelpStage_Click(); };
+}
+
+void FormSelect::Form_Load() {
+  centreOnScreen();
+  // Three columns of ten, placed once.
+  for (int i = 1; i <= 30; ++i)
+    ui::PlaceTwips(OptStage[i], ((i - 1) / 10) * 2500 + 300, ((i - 1) % 10) * 420 + 350, 2475, 285);
+}
+
+void FormSelect::Form_Unload(int& Cancel) {
+  // Only OK and the back button close the window, so SelectOK always says which.
+  Cancel = 1;
+}
+
+int16_t FormSelect::ShownMap() const { return static_cast<int16_t>(HScrMap->Value()); }
+
+int16_t FormSelect::SelectedSlot() const {
+  for (int16_t i = 1; i <= 30; ++i)
+    if (OptStage[i]->Value()) return i;
+  return 0;
+}
+
+int16_t FormSelect::slotToWorkOn() {
+  const int16_t slot = SelectedSlot();
+  if (slot == 0) PlaySoundEffect(SoundRefuse);
+  return slot;
+}
+
+void FormSelect::ShowSlotCaptions() {
+  const GameState& g = GS();
+  const int16_t m = ShownMap();
+  LabelMap->setCaption("MAP FILE No." + QString::number(m));
+  for (int i = 1; i <= 30; ++i) {
+    OptStage[i]->setText(g.StageCaption[m][i]);
+    const bool source = g.CopyMarked == -1 && g.CopyMapNo[0] == m && g.CopyStageNo[0] == i;
+    OptStage[i]->setForeColor(source ? Qt::red : Qt::black);
+  }
+}
+
+void FormSelect::HScrMap_Change() { ShowSlotCaptions(); }
+
+void FormSelect::ComOK_Click() {
+  GameState& g = GS();
+  // With no slot selected there is nothing to hand back: a slot chosen for
+  // another purpose earlier must not be opened unasked.
+  const int16_t slot = slotToWorkOn();
+  if (slot == 0) return;
+  g.StageNo = slot;
+  if (IsEmptySlotCaption(OptStage[slot]->text()) && g.UserMapPlay == -1) {
+    PlaySoundEffect(SoundRefuse);
+    return;
+  }
+  Hide();
+  g.MapFilePath = MapFileOf(ShownMap());
+}
+
+void FormSelect::OptStage_DblClick(int Index) {
+  (void)Index;  // the first click of the double-click has selected it
+  ComOK_Click();
+}
+
+void FormSelect::ComCancel_Click() {
+  GS().SelectOK = 0;
+  Hide();
+}
+
+void FormSelect::mnuHelpStage_Click() { pressKey(ui::vbKeyF1); }
+
+void ShowStageSelect() {
+  FormSelect& f = Forms::Select();
+  f.Load();
+  GS().CopyMarked = 0;
+  BuildStageCatalogue();
+  f.ShowSlotCaptions();
+  platform::DoEvents();
+  f.ShowModal();
+}

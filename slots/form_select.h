@@ -1,11 +1,80 @@
 #pragma once
-// The slot window: one of thirty slots of a user map file.
+// The slot window: one of thirty slots of a user map file, chosen for editing
+// or for user-stage play. It also deletes, copies and clears slots and moves a
+// single stage in and out through stage-unit files.
+#include <QColor>
+#include <cstdint>
+#include <functional>
+
+#include "ui/controls.h"
 #include "ui/form.h"
+
+// A slot button: an option button that also reports double-clicks and presses
+// of any mouse button (1 left, 2 right, 4 middle).
+class SlotOption : public ui::OptionButton {
+ public:
+  explicit SlotOption(QWidget* parent) : ui::OptionButton(parent, QString()) {}
+  void setForeColor(const QColor& c);
+  QColor ForeColor() const { return fore_; }
+  std::function<void()> onDblClick;
+  std::function<void(int button, int shift, double x, double y)> onMouseDown;
+
+ protected:
+  void mousePressEvent(QMouseEvent* e) override;
+  void mouseDoubleClickEvent(QMouseEvent* e) override;
+
+ private:
+  QColor fore_ = Qt::black;
+};
 
 class FormSelect : public ui::Form {
  public:
   FormSelect();
+
+  ui::Label* LabelMap = nullptr;
+  ui::ScrollBar* HScrMap = nullptr;
+  ui::Button* ComDelete = nullptr;
+  ui::Button* ComCancel = nullptr;
+  ui::Button* ComOK = nullptr;
+  ui::Frame* FrameMap = nullptr;
+  SlotOption* OptStage[31] = {};  // 1..30
+  ui::Label* Label1 = nullptr;
+
+  ui::Menu* mnuOption = nullptr;
+  ui::MenuItem* mnuUNTLoad = nullptr;
+  ui::MenuItem* mnuUNTSave = nullptr;
+  ui::MenuItem* mnuAllClear = nullptr;
+  ui::Menu* mnuHelp = nullptr;
+  ui::MenuItem* mnuHelpStage = nullptr;
+
+  // The map number shown (1..5) and the first selected slot (0 when none).
+  int16_t ShownMap() const;
+  int16_t SelectedSlot() const;
+  // Captions of the shown map from the catalogue; the copy source in red.
+  void ShowSlotCaptions();
+
+  void HScrMap_Change();
+  void ComOK_Click();
+  void OptStage_DblClick(int Index);
+  void OptStage_MouseDown(int Index, int Button, int Shift, double X, double Y);
+  void ComCancel_Click();
+  void ComDelete_Click();
+  void mnuAllClear_Click();
+  void mnuUNTSave_Click();
+  void mnuUNTLoad_Click();
+  void mnuHelpStage_Click();
+
+  void Form_Load() override;
+  void Form_Unload(int& Cancel) override;
+
+ private:
+  void buildControls();
+  void buildMenus();
+  // The selected slot for an operation on it; with none selected the refusal
+  // sound plays and 0 comes back, since slot 0 is the editor's test block.
+  int16_t slotToWorkOn();
 };
 
-// Shows the slot window modally; SelectOK tells whether a slot was chosen.
+// Rebuilds the catalogue and shows the slot window modally; SelectOK, StageNo
+// and MapFilePath then tell which slot was chosen.
 void ShowStageSelect();

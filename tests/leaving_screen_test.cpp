@@ -108,12 +108,17 @@ TEST_F(LeavingTest, UserPlayHidesTheMenuAndItsShortcutsAndLeavesByBack) {
   key(F8);
   key(F9);
   EXPECT_TRUE(m().Visible()) << "the hidden menu's shortcuts are dead";
+  // Back leads to the slot window; leaving that by its back button shows the title.
+  ui::Form::SetModalResponder("FormSelect", [](ui::Form& f) {
+    GS().SelectOK = 0;
+    f.Hide();
+  });
   m().ComTestEnd->click();
   EXPECT_FALSE(m().Visible());
   const QStringList lines = platform::ReadTextLines(path("YourMD01.DAT")).lines;
   EXPECT_FALSE(lines.contains("@00")) << "a test block left in the user map file is removed";
   EXPECT_TRUE(lines.contains("@03"));
-  EXPECT_TRUE(Forms::Title().Visible()) << "the slot window is not built yet and answers as cancelled";
+  EXPECT_TRUE(Forms::Title().Visible());
 }
 
 TEST_F(LeavingTest, TheCloseBoxInUserPlayEndsAtOnce) {

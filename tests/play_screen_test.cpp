@@ -213,7 +213,14 @@ TEST_F(PlayScreenTest, UserPlayCountsNoTimeAndAsksToPlayAgainAfterClear) {
   EXPECT_TRUE(m().Visible());
   finishIntro();
   answers = {vbNo};
+  bool slotWindowShown = false;
+  ui::Form::SetModalResponder("FormSelect", [&](ui::Form& f) {
+    slotWindowShown = true;
+    GS().SelectOK = 0;
+    f.Hide();
+  });
   key(vbKeyRight);
+  EXPECT_TRUE(slotWindowShown);
   EXPECT_FALSE(m().Visible()) << "No leaves for the slot window";
   EXPECT_EQ(GS().UserMapPlay, 0);
 }

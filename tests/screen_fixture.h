@@ -64,6 +64,7 @@ class ScreenTest : public ::testing::Test {
   QTemporaryDir dir;
   QString oldDir;
   std::deque<int> answers;  // answers for the next message boxes, in order
+  std::deque<QString> typed;  // texts typed into the next input boxes, in order
 
   void SetUp() override {
     ASSERT_TRUE(dir.isValid());
@@ -75,7 +76,12 @@ class ScreenTest : public ::testing::Test {
     ui::AskedMessages().clear();
     ui::Form::ClearModalResponders();
     SetEndProgramHook([] { throw ProgramEnded(); });
-    ui::SetMessageResponder([this](const ui::MessageRecord& m, QString*) {
+    ui::SetMessageResponder([this](const ui::MessageRecord& m, QString* text) {
+      if (m.isInput && !typed.empty()) {
+        *text = typed.front();
+        typed.pop_front();
+        return int(ui::vbOK);
+      }
       if (!answers.empty()) {
         const int a = answers.front();
         answers.pop_front();

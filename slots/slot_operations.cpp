@@ -1,0 +1,104 @@
+// The slot window's operations on stored stages: delete one slot, copy one
+// slot onto another (two presses of the right button), clear a whole map file
+// after backing it up. Each goes through the block operations, so a map file is
+// only ever rewritten through a temporary file.
+#include "common/game_state.h"
+#include "common/map_files.h"
+#include "common/music.h"
+#include "platform/clock.h"
+#include "platform/text_file.h"
+#include "slots/form_select.h"
+#include "slots/stage_catalogue.h"
+#include "ui/msgbox.h"
+
+namespace {
+QString U(const char* s) { return QString::fromUtf8(s); }
+QString nn(int n) { return QString("%1").arg(n, 2, 10, QChar('0')); }
+// A stage number as the messages print it: a blank, then the digits.
+QString spaced(int n) { return " " + QString::number(n); }
+
+constexpr int LeftButton = 1;
+}  // namespace
+
+void FormSelect::ComDelete_Click() {
+  const int16_t n = slotToWorkOn();
+  if (n == 0) return;
+  if (ui::MsgBox(U("ステージ番号") + QString::number(n) + U("のデータを消去します。"), ui::vbOKCancel, U("削除")) !=
+      ui::vbOK)
+    return;
+  setMousePointer(ui::Pointer::Hourglass);
+  GameState& g = GS();
+  const int16_t m = ShownMap();
+  const QString keep = g.MapFilePath;
+  g.MapFilePath = MapFileOf(m);
+  DeleteStageBlock(n);
+  g.MapFilePath = keep;
+  if (g.DeleteOK == -1) {
+    OptStage[n]->setText(DeletedSlotCaption(n));
+    g.StageCaption[m][n] = EmptySlotCaption(n);
+    PlaySoundEffect(SoundThud);
+  }
+  setMousePointer(ui::Pointer::Default);
+}
+
+void FormSelect::OptStage_MouseDown(int Index, int Button, int Shift, double X, double Y) {
+  (void)Shift, (void)X, (void)Y;
+  if (Button == LeftButton || Button == 0) return;
+  GameState& g = GS();
+  const int16_t m = ShownMap();
+  if (g.CopyMarked == 0) {
+    OptStage[Index]->setForeColor(Qt::red);
+    g.CopyMarked = -1;
+    g.CopyMapNo[0] = m;
+    g.CopyStageNo[0] = static_cast<int16_t>(Index);
+    PlaySoundEffect(SoundYellow);
+    return;
+  }
+  g.CopyMarked = 0;
+  const bool itself = m == g.CopyMapNo[0] && Index == g.CopyStageNo[0];
+  if (!itself) {
+    g.CopyMapNo[1] = m;
+    g.CopyStageNo[1] = static_cast<int16_t>(Index);
+    const QString ask = "MAP FILE No." + QString::number(g.CopyMapNo[0]) + " STAGE" + spaced(g.CopyStageNo[0]) +
+                        U("のデータを、") + "\r" + "MAP FILE No." + QString::number(m) + " STAGE" + spaced(Index) +
+                        U("のデータにコピー（上書き）") + U("します。");
+    if (ui::MsgBox(ask, ui::vbYesNo | ui::vbInformation, U("複写")) == ui::vbYes) {
+      setMousePointer(ui::Pointer::Hourglass);
+      CopyStageBlock(g.CopyStageNo[0], g.CopyMapNo[0], g.CopyStageNo[1], g.CopyMapNo[1]);
+      platform::DoEvents();
+      setMousePointer(ui::Pointer::Default);
+      PlaySoundEffect(SoundRed);
+      const QString& source = g.StageCaption[g.CopyMapNo[0]][g.CopyStageNo[0]];
+      g.StageCaption[m][Index] =
+          IsEmptySlotCaption(source) ? EmptySlotCaption(Index) : StoredSlotCaption(Index, source.mid(3));
+      OptStage[Index]->setText(g.StageCaption[m][Index]);
+    }
+  }
+  for (int i = 1; i <= 30; ++i) OptStage[i]->setForeColor(Qt::black);
+}
+
+void FormSelect::mnuAllClear_Click() {
+  const int16_t m = ShownMap();
+  const QString ask = "MAP FILE No." + QString::number(m) + U(" 内にある") + U("ステージデータをすべて消去します。") +
+                      "\r" + U("本当にいいですか？");
+  if (ui::MsgBox(ask, ui::vbYesNo | ui::vbInformation, U("マップデータのクリア")) != ui::vbYes) return;
+  setMousePointer(ui::Pointer::Hourglass);
+  GameState& g = GS();
+  const QString backupName = "YourMD" + nn(m) + ".BAK";
+  // The stages are cleared only once their backup stands; the new empty file
+  // then replaces the old one in a single rename.
+  if (!platform::CopyFileOver(MapFileOf(m), platform::JoinPath(g.DataDir, backupName))) {
+    setMousePointer(ui::Pointer::Default);
+    ui::MsgBox(U("ファイルが書きこめません。"), ui::vbOKOnly | ui::vbCritical, U("エラー"));
+    return;
+  }
+  CreateUserMapFile(m);
+  for (int i = 1; i <= 30; ++i) {
+    OptStage[i]->setText(DeletedSlotCaption(i));
+    g.StageCaption[m][i] = EmptySlotCaption(i);
+  }
+  PlaySoundEffect(SoundThud);
+  setMousePointer(ui::Pointer::Default);
+  ui::MsgBox(U("削除されました。") + "\r" + U("削除前の内容は、[") + backupName + U("]にバックアップされます。"),
+             ui::vbOKOnly | ui::vbInformation, U("削除完了"));
+}

@@ -1,0 +1,69 @@
+#include "slots/stage_catalogue.h"
+
+#include "common/game_state.h"
+#include "common/map_files.h"
+#include "platform/text_file.h"
+#include "ui/msgbox.h"
+
+namespace {
+QString nn(int n) { return QString("%1").arg(n, 2, 10, QChar('0')); }
+
+constexpr int LinesToComment = 11;
+
+// The number of a marker line: the value of its last two characters, read the
+// way the stored files were written (leading blanks, then digits; none is 0).
+int markerNumber(const QString& line) {
+  const QString tail = line.right(2).trimmed();
+  int value = 0, digits = 0;
+  for (const QChar ch : tail) {
+    if (!ch.isDigit()) break;
+    value = value * 10 + ch.digitValue();
+    ++digits;
+  }
+  return digits ? value : (tail.startsWith('-') ? -1 : 0);
+}
+}  // namespace
+
+QString StoredSlotCaption(int stage, const QString& comment) { return nn(stage) + ":" + comment; }
+QString EmptySlotCaption(int stage) { return "*" + nn(stage) + QString::fromUtf8(": データ未記憶"); }
+QString DeletedSlotCaption(int stage) { return "*" + nn(stage) + QString::fromUtf8(":削除されました。"); }
+
+std::vector<CataloguedBlock> CatalogueBlocks(const QStringList& lines) {
+  std::vector<CataloguedBlock> out;
+  for (int i = 0; i < lines.size(); ++i) {
+    if (!lines[i].startsWith('@')) continue;
+    const int no = markerNumber(lines[i]);
+    // The block's lines are taken as they come, whatever they begin with.
+    const int comment = i + LinesToComment;
+    if (no >= 0 && no <= 30) out.push_back({no, comment < lines.size() ? lines[comment] : QString()});
+    i = comment;
+  }
+  return out;
+}
+
+void BuildStageCatalogue() {
+  GameState& g = GS();
+  for (int m = 0; m <= 5; ++m)
+    for (int s = 0; s <= 30; ++s) {
+      g.StageExists[m][s] = 0;
+      g.StageCaption[m][s].clear();
+    }
+  for (int16_t m = 0; m <= 5; ++m) {
+    const QString path = MapFileOf(m);
+    platform::TextRead in = platform::ReadTextLines(path);
+    if (in.status == platform::FileStatus::NotFound) {
+      ui::MsgBox(path + QString::fromUtf8("が見つかりませんので、新規に作成します。"), ui::vbOKOnly,
+                 QString::fromUtf8("エラー"));
+      platform::WriteTextLines(path, {path, QStringLiteral("---------------")});
+      in = platform::ReadTextLines(path);
+    }
+    // A file that cannot be read through is shown as far as it goes and never
+    // rewritten here.
+    for (const CataloguedBlock& b : CatalogueBlocks(in.lines)) {
+      g.StageExists[m][b.no] = -1;
+      g.StageCaption[m][b.no] = b.comment;
+    }
+    for (int s = 1; s <= 30; ++s)
+      g.StageCaption[m][s] = g.StageExists[m][s] == -1 ? StoredSlotCaption(s, g.StageCaption[m][s]) : EmptySlotCaption(s);
+  }
+}

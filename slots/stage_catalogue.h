@@ -1,0 +1,26 @@
+#pragma once
+// The catalogue of the map files: for each map number 0..5 and stage 0..30,
+// whether a block is stored and the caption of its slot button.
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+struct CataloguedBlock {
+  int no = 0;
+  QString comment;
+};
+
+// The blocks of a map file's lines in file order, each with its comment line
+// (empty when the file ends before it). Markers whose number lies outside
+// 0..30 are passed over.
+std::vector<CataloguedBlock> CatalogueBlocks(const QStringList& lines);
+
+// Reads every map file into GS().StageExists and GS().StageCaption; a map file
+// that is missing is announced and created with its path and a hyphen line.
+void BuildStageCatalogue();
+
+// Slot captions. One that begins with "*" is an empty slot.
+QString StoredSlotCaption(int stage, const QString& comment);
+QString EmptySlotCaption(int stage);
+QString DeletedSlotCaption(int stage);
+inline bool IsEmptySlotCaption(const QString& caption) { return caption.startsWith('*'); }

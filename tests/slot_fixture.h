@@ -1,0 +1,84 @@
+#pragma once
+// The slot window on the real start-up, with user map files written by the
+// test, typed answers for input boxes and scripted answers for the slot window
+// and the file chooser.
+#include <QApplication>
+#include <QMouseEvent>
+#include <functional>
+
+#include "play/form_main.h"
+#include "slots/form_sd.h"
+#include "slots/form_select.h"
+#include "tests/screen_fixture.h"
+
+inline QString U(const char* s) { return QString::fromUtf8(s); }
+
+// A small stage with the given comment; the picture tells the stages apart.
+inline QStringList SlotStage(int no, const QString& comment, const std::string& row = "20@ 20 20Y") {
+  return StageFromPicture(no, {row}, 0, 0, comment);
+}
+
+class SlotTest : public ScreenTest {
+ protected:
+  void SetUp() override {
+    ScreenTest::SetUp();
+    writeMap({SlotStage(1, "built-in")});
+  }
+
+  void writeUserMap(int n, const QList<QStringList>& blocks) {
+    writeMap(blocks, QString("YourMD%1.DAT").arg(n, 2, 10, QChar('0')));
+  }
+  QString userMap(int n) const { return path(QString("YourMD%1.DAT").arg(n, 2, 10, QChar('0'))); }
+  QByteArray bytes(const QString& p) const {
+    QFile f(p);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  }
+  QStringList lines(const QString& p) const { return platform::ReadTextLines(p).lines; }
+
+  FormSelect& sel() { return Forms::Select(); }
+  FormSD& sd() { return Forms::SD(); }
+
+  // Opens the slot window; `act` works in it while it is shown and must close it
+  // (unless it already has); the window is closed by the back button if not.
+  void openSlots(const std::function<void(FormSelect&)>& act) {
+    ui::Form::SetModalResponder("FormSelect", [act](ui::Form& f) {
+      auto& s = static_cast<FormSelect&>(f);
+      act(s);
+      if (s.Visible()) s.ComCancel_Click();
+    });
+    GS().SelectOK = -1;
+    ShowStageSelect();
+  }
+  // The chooser's answer for the next time it is shown: confirm in a folder
+  // with a file (or with none while saving), or cancel.
+  void chooserConfirms(const QString& folder, const QString& file = QString()) {
+    ui::Form::SetModalResponder("FormSD", [this, folder, file](ui::Form&) {
+      chooserCaptions << sd().Caption();
+      sd().DirSD->setPath(folder);
+      sd().DirSD_Change();
+      for (int i = 0; i < sd().FileSD->count(); ++i)
+        if (sd().FileSD->item(i)->text() == file) sd().FileSD->setListIndex(i);
+      sd().ComDet_Click();
+    });
+  }
+  void chooserCancels() {
+    ui::Form::SetModalResponder("FormSD", [this](ui::Form&) {
+      chooserCaptions << sd().Caption();
+      sd().ComCancel_Click();
+    });
+  }
+  QStringList chooserCaptions;
+
+  static void mouse(QWidget* w, QEvent::Type type, Qt::MouseButton b) {
+    QMouseEvent e(type, QPointF(5, 5), QPointF(5, 5), b, b, Qt::NoModifier);
+    QApplication::sendEvent(w, &e);
+  }
+  static void rightPress(FormSelect& s, int slot) { mouse(s.OptStage[slot], QEvent::MouseButtonPress, Qt::RightButton); }
+
+  QStringList prompts() const {
+    QStringList out;
+    for (const auto& m : ui::AskedMessages()) out << m.prompt;
+    return out;
+  }
+  int count(const QString& sound) const { return sounds().count(sound); }
+};

@@ -1,0 +1,369 @@
+// The slot window: the catalogue of the map files, choosing a slot for editing
+// and for play, the back button, and the slot operations (delete, copy by the
+// right button, clear all with its backup).
+#include "common/map_files.h"
+#include "play/form_main.h"
+#include "shell/form_title.h"
+#include "slots/stage_catalogue.h"
+#include "tests/slot_fixture.h"
+#include "ui/keys.h"
+
+using namespace ui;
+
+namespace {
+QString empty(int n) { return EmptySlotCaption(n); }
+}  // namespace
+
+class SlotWindowTest : public SlotTest {
+ protected:
+  void SetUp() override {
+    SlotTest::SetUp();
+    writeUserMap(1, {SlotStage(3, "alpha"), SlotStage(7, ""), SlotStage(0, "test block")});
+    writeUserMap(2, {SlotStage(5, "first"), SlotStage(9, "nine"), SlotStage(5, "second")});
+    for (int n = 3; n <= 5; ++n) writeUserMap(n, {});
+    startGame();
+    ui::AskedMessages().clear();
+  }
+  QStringList shownCaptions(FormSelect& s) {
+    QStringList out;
+    for (int i = 1; i <= 30; ++i) out << s.OptStage[i]->text();
+    return out;
+  }
+};
+
+TEST_F(SlotWindowTest, CatalogueReadsEveryMapFileAndCreatesTheMissingOnes) {
+  for (int n = 3; n <= 5; ++n) QFile::remove(userMap(n));
+  QStringList shown1, shown2;
+  QString label1, label2;
+  openSlots([&](FormSelect& s) {
+    label1 = s.LabelMap->Caption();
+    shown1 = shownCaptions(s);
+    s.HScrMap->setValue(2);
+    label2 = s.LabelMap->Caption();
+    shown2 = shownCaptions(s);
+  });
+  const GameState& g = GS();
+  EXPECT_EQ(label1, "MAP FILE No.1");
+  EXPECT_EQ(label2, "MAP FILE No.2");
+  EXPECT_EQ(shown1[2], "03:alpha");
+  EXPECT_EQ(shown1[6], "07:") << "an empty comment leaves the number and the colon";
+  EXPECT_EQ(shown1[0], U("*01: データ未記憶"));
+  EXPECT_EQ(shown2[4], "05:second") << "the later of two blocks 05 gives the caption";
+  EXPECT_EQ(shown2[8], "09:nine");
+  EXPECT_EQ(g.StageExists[1][0], -1);
+  EXPECT_EQ(g.StageCaption[1][0], "test block") << "block 00 is catalogued raw and never shown";
+  EXPECT_EQ(g.StageExists[0][1], -1);
+  EXPECT_EQ(g.StageCaption[0][1], "01:built-in");
+  EXPECT_EQ(g.StageExists[1][4], 0);
+
+  // Maps 3..5 were missing: each is announced and created with its path and hyphens.
+  ASSERT_EQ(ui::AskedMessages().size(), 3u);
+  for (int n = 3; n <= 5; ++n) {
+    SCOPED_TRACE(n);
+    const auto& m = ui::AskedMessages()[n - 3];
+    EXPECT_EQ(m.prompt, MapFileOf(n) + U("が見つかりませんので、新規に作成します。"));
+    EXPECT_EQ(m.title, U("エラー"));
+    EXPECT_EQ(m.style, int(vbOKOnly));
+    EXPECT_EQ(lines(userMap(n)), QStringList({MapFileOf(n), "---------------"}));
+    for (int s = 1; s <= 30; ++s) EXPECT_EQ(g.StageCaption[n][s], empty(s));
+  }
+
+  // A second opening finds them all and asks nothing.
+  ui::AskedMessages().clear();
+  openSlots([](FormSelect&) {});
+  EXPECT_TRUE(ui::AskedMessages().empty());
+}
+
+TEST_F(SlotWindowTest, MapFilesThatCannotBeReadThroughAreShownAsFarAsTheyGoAndLeftAlone) {
+  const QByteArray broken = "<YourMD03.DAT>\r\n<KORIMO MAPDATA FOR USERS>\r\n@45\r\nx\r\n@04\r\n2020\r\n";
+  QFile f(userMap(3));
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(broken);
+  f.close();
+  openSlots([](FormSelect&) {});
+  EXPECT_EQ(bytes(userMap(3)), broken);
+  for (int s = 0; s <= 30; ++s) EXPECT_EQ(GS().StageExists[3][s], 0) << s;
+  EXPECT_EQ(GS().StageCaption[3][4], empty(4)) << "a marker out of range swallows its block's lines";
+
+  const QByteArray cut = "h\r\nh\r\n@06\r\n2020\r\n";
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(cut);
+  f.close();
+  openSlots([](FormSelect&) {});
+  EXPECT_EQ(bytes(userMap(3)), cut);
+  EXPECT_EQ(GS().StageCaption[3][6], "06:") << "a block cut before its comment is there, without a comment";
+}
+
+TEST_F(SlotWindowTest, OkHandsBackTheSlotAndItsMapFile) {
+  struct Case {
+    const char* name;
+    int16_t userPlay;
+    int map, slot;
+    bool chosen;
+  };
+  const Case cases[] = {
+      {"stored slot for editing", 0, 1, 3, true},
+      {"empty slot for editing", 0, 1, 4, true},
+      {"stored slot for play", -1, 2, 9, true},
+      {"empty slot for play is refused", -1, 1, 4, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GS().UserMapPlay = c.userPlay;
+    GS().StageNo = 30;
+    GS().MapFilePath = "unchanged";
+    platform::ClearRecordedAudio();
+    bool stayed = false;
+    openSlots([&](FormSelect& s) {
+      s.HScrMap->setValue(c.map);
+      s.OptStage[c.slot]->setValue(true);
+      s.ComOK_Click();
+      stayed = s.Visible();
+    });
+    EXPECT_EQ(stayed, !c.chosen);
+    EXPECT_EQ(GS().SelectOK, c.chosen ? -1 : 0);
+    if (c.chosen) {
+      EXPECT_EQ(GS().StageNo, c.slot);
+      EXPECT_EQ(GS().MapFilePath, MapFileOf(c.map));
+      EXPECT_EQ(count("Sound6"), 0);
+    } else {
+      EXPECT_EQ(GS().MapFilePath, "unchanged");
+      EXPECT_EQ(count("Sound6"), 1);
+    }
+  }
+}
+
+TEST_F(SlotWindowTest, KeysAndDoubleClickActAsTheButtons) {
+  // Enter is OK.
+  openSlots([&](FormSelect& s) {
+    s.OptStage[3]->setValue(true);
+    s.pressKey(vbKeyReturn);
+  });
+  EXPECT_EQ(GS().SelectOK, -1);
+  EXPECT_EQ(GS().StageNo, 3);
+
+  // Esc is the back button and leaves the slot and the map file alone.
+  GS().MapFilePath = "kept";
+  openSlots([&](FormSelect& s) {
+    s.OptStage[7]->setValue(true);
+    s.pressKey(vbKeyEscape);
+    EXPECT_FALSE(s.Visible());
+  });
+  EXPECT_EQ(GS().SelectOK, 0);
+  EXPECT_EQ(GS().StageNo, 3);
+  EXPECT_EQ(GS().MapFilePath, "kept");
+
+  // A double-click chooses the slot clicked.
+  openSlots([&](FormSelect& s) {
+    s.HScrMap->setValue(2);
+    mouse(s.OptStage[9], QEvent::MouseButtonPress, Qt::LeftButton);
+    mouse(s.OptStage[9], QEvent::MouseButtonRelease, Qt::LeftButton);
+    mouse(s.OptStage[9], QEvent::MouseButtonDblClick, Qt::LeftButton);
+    EXPECT_FALSE(s.Visible());
+  });
+  EXPECT_EQ(GS().SelectOK, -1);
+  EXPECT_EQ(GS().StageNo, 9);
+  EXPECT_EQ(GS().MapFilePath, MapFileOf(2));
+}
+
+TEST_F(SlotWindowTest, OkWithNoSlotSelectedIsRefused) {
+  GS().StageNo = 12;  // a built-in stage played before
+  bool stayed = false;
+  openSlots([&](FormSelect& s) {
+    s.ComOK_Click();
+    stayed = s.Visible();
+  });
+  EXPECT_TRUE(stayed);
+  EXPECT_EQ(count("Sound6"), 1);
+  EXPECT_EQ(GS().SelectOK, 0);
+}
+
+TEST_F(SlotWindowTest, ReopeningKeepsMapAndSelectionAndRereadsTheFiles) {
+  openSlots([](FormSelect& s) {
+    s.HScrMap->setValue(2);
+    s.OptStage[9]->setValue(true);
+    rightPress(s, 9);
+  });
+  ASSERT_EQ(GS().CopyMarked, -1);
+  writeUserMap(2, {SlotStage(9, "renamed")});
+  openSlots([](FormSelect& s) {
+    EXPECT_EQ(s.ShownMap(), 2);
+    EXPECT_EQ(s.SelectedSlot(), 9);
+    EXPECT_EQ(s.OptStage[9]->text(), "09:renamed");
+    EXPECT_EQ(s.OptStage[5]->text(), empty(5));
+    EXPECT_EQ(s.OptStage[9]->ForeColor(), QColor(Qt::black)) << "the copy mark is cleared";
+  });
+  EXPECT_EQ(GS().CopyMarked, 0);
+}
+
+TEST_F(SlotWindowTest, DeleteAsksAndEmptiesTheSlot) {
+  GS().UserMapPlay = -1;
+  const QString before = GS().MapFilePath;
+  bool refused = false;
+  openSlots([&](FormSelect& s) {
+    s.OptStage[7]->setValue(true);
+    answers = {vbCancel};
+    s.ComDelete_Click();
+    EXPECT_EQ(s.OptStage[7]->text(), "07:") << "Cancel deletes nothing";
+    answers = {vbOK};
+    s.ComDelete_Click();
+    EXPECT_EQ(s.OptStage[7]->text(), U("*07:削除されました。"));
+    s.ComOK_Click();
+    refused = s.Visible();
+  });
+  EXPECT_TRUE(refused) << "a deleted slot is empty for play";
+  const auto& asked = ui::AskedMessages();
+  ASSERT_EQ(asked.size(), 2u);
+  EXPECT_EQ(asked[1].prompt, U("ステージ番号7のデータを消去します。"));
+  EXPECT_EQ(asked[1].style, int(vbOKCancel));
+  EXPECT_EQ(asked[1].title, U("削除"));
+  EXPECT_EQ(GS().StageCaption[1][7], empty(7));
+  EXPECT_EQ(GS().MapFilePath, before);
+  EXPECT_EQ(count("Sound4"), 1);
+  const QStringList left = lines(userMap(1));
+  EXPECT_FALSE(left.contains("@07"));
+  EXPECT_TRUE(left.contains("@03"));
+  EXPECT_TRUE(left.contains("@00"));
+}
+
+TEST_F(SlotWindowTest, DeleteOfABlockWithoutItsEndLineChangesNothing) {
+  QStringList broken = SlotStage(4, "cut");
+  broken.removeLast();
+  writeUserMap(1, {SlotStage(3, "alpha"), broken});
+  const QByteArray before = bytes(userMap(1));
+  openSlots([](FormSelect& s) {
+    s.OptStage[4]->setValue(true);
+    s.ComDelete_Click();
+    EXPECT_EQ(s.OptStage[4]->text(), "04:cut");
+  });
+  EXPECT_EQ(bytes(userMap(1)), before);
+  EXPECT_EQ(count("Sound4"), 0);
+  EXPECT_TRUE(prompts().contains(U("データブロックの終端が見つかりません！")));
+}
+
+TEST_F(SlotWindowTest, DeleteWithNoSlotSelectedTouchesNothing) {
+  const QByteArray before = bytes(userMap(1));
+  openSlots([](FormSelect& s) { s.ComDelete_Click(); });
+  EXPECT_EQ(bytes(userMap(1)), before) << "the editor's test block stays";
+  EXPECT_TRUE(ui::AskedMessages().empty());
+}
+
+TEST_F(SlotWindowTest, ClearAllBacksUpTheMapFileFirst) {
+  const QByteArray before = bytes(userMap(1));
+  openSlots([&](FormSelect& s) {
+    answers = {vbNo};
+    s.mnuAllClear->click();
+    EXPECT_EQ(s.OptStage[3]->text(), "03:alpha");
+    s.mnuAllClear->click();
+    for (int i = 1; i <= 30; ++i) EXPECT_EQ(s.OptStage[i]->text(), DeletedSlotCaption(i));
+  });
+  EXPECT_EQ(bytes(path("YourMD01.BAK")), before);
+  EXPECT_EQ(lines(userMap(1)), QStringList({"<YourMD01.DAT>", "<KORIMO MAPDATA FOR USERS>"}));
+  for (int i = 1; i <= 30; ++i) EXPECT_EQ(GS().StageCaption[1][i], empty(i));
+  EXPECT_EQ(count("Sound4"), 1);
+  const auto& asked = ui::AskedMessages();
+  ASSERT_EQ(asked.size(), 3u);
+  EXPECT_EQ(asked[1].prompt, U("MAP FILE No.1 内にあるステージデータをすべて消去します。\r本当にいいですか？"));
+  EXPECT_EQ(asked[1].title, U("マップデータのクリア"));
+  EXPECT_EQ(asked[1].style, int(vbYesNo | vbInformation));
+  EXPECT_EQ(asked[2].prompt, U("削除されました。\r削除前の内容は、[YourMD01.BAK]にバックアップされます。"));
+  EXPECT_EQ(asked[2].title, U("削除完了"));
+}
+
+TEST_F(SlotWindowTest, ClearAllWithoutABackupKeepsTheStages) {
+  ASSERT_TRUE(QDir(dir.path()).mkdir("YourMD01.BAK"));  // a backup that cannot be written
+  const QByteArray before = bytes(userMap(1));
+  openSlots([](FormSelect& s) {
+    s.mnuAllClear->click();
+    EXPECT_EQ(s.OptStage[3]->text(), "03:alpha");
+  });
+  EXPECT_EQ(bytes(userMap(1)), before);
+  EXPECT_EQ(count("Sound4"), 0);
+  EXPECT_EQ(ui::AskedMessages().back().title, U("エラー"));
+}
+
+TEST_F(SlotWindowTest, RightButtonCopiesASlotAcrossMapFiles) {
+  openSlots([&](FormSelect& s) {
+    mouse(s.OptStage[3], QEvent::MouseButtonPress, Qt::LeftButton);
+    EXPECT_EQ(GS().CopyMarked, 0) << "the left button only selects";
+    rightPress(s, 3);
+    EXPECT_EQ(GS().CopyMarked, -1);
+    EXPECT_EQ(s.OptStage[3]->ForeColor(), QColor(Qt::red));
+    s.HScrMap->setValue(2);
+    EXPECT_EQ(s.OptStage[3]->ForeColor(), QColor(Qt::black)) << "red only on its own map";
+    s.HScrMap->setValue(1);
+    EXPECT_EQ(s.OptStage[3]->ForeColor(), QColor(Qt::red));
+    s.HScrMap->setValue(2);
+    mouse(s.OptStage[7], QEvent::MouseButtonPress, Qt::MiddleButton);
+    EXPECT_EQ(s.OptStage[7]->text(), "07:alpha");
+    for (int i = 1; i <= 30; ++i) EXPECT_EQ(s.OptStage[i]->ForeColor(), QColor(Qt::black));
+  });
+  EXPECT_EQ(GS().CopyMarked, 0);
+  EXPECT_EQ(GS().StageCaption[2][7], "07:alpha");
+  EXPECT_EQ(sounds().filter("Sound").mid(sounds().indexOf("Sound8")), QStringList({"Sound8", "Sound9"}));
+  const auto& asked = ui::AskedMessages();
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].prompt, U("MAP FILE No.1 STAGE 3のデータを、\rMAP FILE No.2 STAGE 7のデータにコピー（上書き）します。"));
+  EXPECT_EQ(asked[0].title, U("複写"));
+  EXPECT_EQ(asked[0].style, int(vbYesNo | vbInformation));
+  QStringList expected = SlotStage(3, "alpha");
+  expected.first() = "@07";
+  expected.last() = "END@07";
+  EXPECT_EQ(lines(userMap(2)).mid(lines(userMap(2)).size() - 21), expected);
+}
+
+TEST_F(SlotWindowTest, CopyMarkEndsOnTheSourceAndOnNo) {
+  const QByteArray map1 = bytes(userMap(1));
+  openSlots([&](FormSelect& s) {
+    rightPress(s, 3);
+    rightPress(s, 3);
+    EXPECT_EQ(GS().CopyMarked, 0);
+    EXPECT_EQ(s.OptStage[3]->ForeColor(), QColor(Qt::black));
+    rightPress(s, 3);
+    answers = {vbNo};
+    rightPress(s, 4);
+    EXPECT_EQ(s.OptStage[4]->text(), empty(4));
+    EXPECT_EQ(GS().CopyMarked, 0);
+  });
+  EXPECT_EQ(bytes(userMap(1)), map1);
+  EXPECT_EQ(ui::AskedMessages().size(), 1u) << "pressing the source again asks nothing";
+  EXPECT_EQ(count("Sound8"), 2);
+  EXPECT_EQ(count("Sound9"), 0);
+}
+
+TEST_F(SlotWindowTest, CopyFromAnEmptySlotEmptiesTheTarget) {
+  openSlots([&](FormSelect& s) {
+    rightPress(s, 12);
+    rightPress(s, 3);
+    EXPECT_EQ(s.OptStage[3]->text(), empty(3));
+  });
+  EXPECT_EQ(GS().StageCaption[1][3], empty(3));
+  EXPECT_FALSE(lines(userMap(1)).contains("@03"));
+  EXPECT_TRUE(lines(userMap(1)).contains("@07"));
+}
+
+TEST_F(SlotWindowTest, UserPlayGoesFromTheSlotWindowToThePlayScreen) {
+  writeUserMap(2, {SlotStage(5, "five", "20@ 20Y 20R")});
+  ui::Form::SetModalResponder("FormSelect", [](ui::Form& f) {
+    auto& s = static_cast<FormSelect&>(f);
+    s.HScrMap->setValue(2);
+    s.OptStage[5]->setValue(true);
+    s.ComOK_Click();
+  });
+  GoToScreen(3);
+  finishIntro();
+  EXPECT_TRUE(Forms::Main().Visible());
+  EXPECT_FALSE(Forms::Title().Visible());
+  EXPECT_EQ(GS().UserMapPlay, -1);
+  EXPECT_EQ(GS().StageNo, 5);
+  EXPECT_EQ(GS().MapFilePath, MapFileOf(2));
+  EXPECT_EQ(GS().ObjectMap[1][0].first(), 'Y');
+  EXPECT_EQ(GS().ObjectMap[2][0].first(), 'R');
+
+  // Back to the title when the window is cancelled.
+  Forms::Main().Hide();
+  ui::Form::SetModalResponder("FormSelect", [](ui::Form& f) { static_cast<FormSelect&>(f).ComCancel_Click(); });
+  GoToScreen(3);
+  EXPECT_TRUE(Forms::Title().Visible());
+  EXPECT_EQ(GS().UserMapPlay, 0);
+}

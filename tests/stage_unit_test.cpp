@@ -1,0 +1,262 @@
+// Stage-unit files: the structure check, and export and import through the
+// slot window and the file chooser.
+#include <QDir>
+
+#include "common/map_files.h"
+#include "slots/stage_catalogue.h"
+#include "slots/stage_unit.h"
+#include "tests/slot_fixture.h"
+
+using namespace ui;
+
+namespace {
+const QString kEndReason = U("データブロックの末尾が見つかりません。\rまたは余分なデータがブロック内に存在しています。");
+}
+
+TEST(StageUnitCheck, RefusesMalformedFilesWithTheirReason) {
+  const QStringList good = SlotStage(3, "alpha");
+  auto without = [&](int line) {
+    QStringList l = good;
+    l.removeAt(line);
+    return l;
+  };
+  auto with = [&](int line, const QString& text) {
+    QStringList l = good;
+    l[line] = text;
+    return l;
+  };
+  auto inserted = [&](int line, const QString& text) {
+    QStringList l = good;
+    l.insert(line, text);
+    return l;
+  };
+  struct Case {
+    const char* name;
+    QStringList lines;
+    QString reason;
+  };
+  const Case cases[] = {
+      {"empty file", {}, U("データブロックの先頭が見つかりません。")},
+      {"no @ line", good.mid(1), U("データブロックの先頭が見つかりません。")},
+      {"fourth row of 19 characters", with(4, good[4].left(19)), U("マップデータに誤りがあります。")},
+      {"row of 21 characters", with(2, good[2] + "0"), U("マップデータに誤りがあります。")},
+      {"a row that is a marker", with(5, "@" + good[5].mid(1)), U("マップデータに誤りがあります。")},
+      {"ends inside the rows", good.mid(0, 6), U("データが不足しています。")},
+      {"ends before the comment", good.mid(0, 11), U("データが不足しています。")},
+      {"stops after the comment", good.mid(0, 12), U("データが不足しています。")},
+      {"one line short at the end", good.mid(0, 20), U("データが不足しています。")},
+      {"extra line before END@", inserted(15, "*"), kEndReason},
+      {"eleven ground rows", inserted(2, good[2]), kEndReason},
+      {"a line missing with a line after END@", without(14) << "trailer", kEndReason},
+      {"a list line that is a marker", with(15, "END@03"), kEndReason},
+      {"a comment that is a marker", with(11, "@comment"), kEndReason},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const StageUnitCheck r = CheckStageUnit(c.lines);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.reason, c.reason);
+  }
+  EXPECT_EQ(StageUnitRefusal(U("データが不足しています。")),
+            U("UNT形式のファイルではありません。\rデータが不足しています。"));
+
+  QStringList wrapped = good;
+  wrapped.prepend("header");
+  wrapped << "trailer" << "@99";
+  const StageUnitCheck r = CheckStageUnit(wrapped);
+  ASSERT_TRUE(r.ok);
+  EXPECT_EQ(r.block, good) << "lines around the block are not part of it";
+  EXPECT_EQ(r.comment, "alpha");
+}
+
+class StageUnitTest : public SlotTest {
+ protected:
+  QString out;
+
+  void SetUp() override {
+    SlotTest::SetUp();
+    writeUserMap(1, {SlotStage(3, "alpha"), SlotStage(7, "", "20@ 20R")});
+    writeUserMap(2, {SlotStage(17, "old seventeen", "20@")});
+    for (int n = 3; n <= 5; ++n) writeUserMap(n, {});
+    ASSERT_TRUE(QDir(dir.path()).mkdir("out"));
+    out = QDir(path("out")).absolutePath();
+    startGame();
+    ui::AskedMessages().clear();
+  }
+  // Runs one menu command of the slot window on a slot of a map.
+  void onSlot(int map, int slot, ui::MenuItem* FormSelect::*item) {
+    openSlots([&](FormSelect& s) {
+      s.HScrMap->setValue(map);
+      s.OptStage[slot]->setValue(true);
+      (s.*item)->click();
+    });
+  }
+  void exportSlot(int map, int slot) { onSlot(map, slot, &FormSelect::mnuUNTSave); }
+  void importSlot(int map, int slot) { onSlot(map, slot, &FormSelect::mnuUNTLoad); }
+  void writeUnit(const QString& name, const QStringList& l) {
+    ASSERT_EQ(platform::WriteTextLines(QDir(out).filePath(name), l), platform::FileStatus::Ok);
+  }
+};
+
+TEST_F(StageUnitTest, ExportWritesTheBlockAndImportStoresItUnderTheTargetSlot) {
+  typed = {"mine"};
+  chooserConfirms(out);
+  exportSlot(1, 3);
+  const QString file = QDir(out).filePath("mine.UNT");
+  EXPECT_EQ(lines(file), SlotStage(3, "alpha"));
+  EXPECT_FALSE(QFile::exists(path("pickup.DAT")));
+  EXPECT_EQ(count("Sound20"), 1);
+  EXPECT_EQ(chooserCaptions, QStringList({U("ステージ単位データの保存")}));
+  ASSERT_FALSE(ui::AskedMessages().empty());
+  const auto& ask = ui::AskedMessages().front();
+  EXPECT_TRUE(ask.isInput);
+  EXPECT_EQ(ask.prompt, U("ファイル名を入力してください。\r拡張子(.UNT)は不要です。"));
+  EXPECT_EQ(ask.title, U("ステージ単位保存"));
+  EXPECT_EQ(ask.defaultText, "alpha");
+  EXPECT_EQ(ui::AskedMessages().size(), 1u);
+
+  // Into an empty slot of another map: no question.
+  chooserConfirms(out, "mine.UNT");
+  importSlot(2, 12);
+  EXPECT_EQ(ui::AskedMessages().size(), 1u);
+  EXPECT_EQ(count("Sound19"), 1);
+  EXPECT_EQ(GS().StageCaption[2][12], "12:alpha");
+  EXPECT_EQ(sel().OptStage[12]->text(), "12:alpha");
+  QStringList stored = SlotStage(3, "alpha");
+  stored.first() = "@12";
+  stored.last() = "END@12";
+  const QStringList map2 = lines(userMap(2));
+  EXPECT_EQ(map2.mid(map2.size() - 21), stored);
+  EXPECT_TRUE(map2.contains("@17"));
+  EXPECT_FALSE(QFile::exists(path("pickup.DAT")));
+
+  // Back into its own slot: asks, and gives the same block.
+  const QByteArray before = bytes(userMap(1));
+  chooserConfirms(out, "mine.UNT");
+  importSlot(1, 3);
+  EXPECT_EQ(ui::AskedMessages().back().prompt,
+            ChosenPathOf("mine.UNT") + U("の内容を、\rMAP FILE No.1 STAGE 3に上書きします。"));
+  EXPECT_EQ(ui::AskedMessages().back().title, U("データ読込"));
+  const int at3 = before.indexOf("@03"), at7 = before.indexOf("@07");
+  EXPECT_EQ(bytes(userMap(1)), before.left(at3) + before.mid(at7) + before.mid(at3, at7 - at3))
+      << "the block moves to the end of its file unchanged";
+}
+
+TEST_F(StageUnitTest, ImportIntoAStoredSlotAnsweredNoChangesNothing) {
+  writeUnit("x.UNT", SlotStage(1, "new"));
+  const QByteArray before = bytes(userMap(2));
+  answers = {vbNo};
+  chooserConfirms(out, "x.UNT");
+  importSlot(2, 17);
+  EXPECT_EQ(bytes(userMap(2)), before);
+  EXPECT_EQ(GS().StageCaption[2][17], "17:old seventeen");
+  EXPECT_EQ(count("Sound19"), 0);
+}
+
+TEST_F(StageUnitTest, ImportKeepsOnlyTheBlockOfAWrappedFile) {
+  QStringList wrapped = SlotStage(5, "wrapped");
+  wrapped.prepend("some header");
+  wrapped << "trailing" << "lines";
+  writeUnit("w.UNT", wrapped);
+  chooserConfirms(out, "w.UNT");
+  importSlot(3, 30);
+  QStringList stored = SlotStage(5, "wrapped");
+  stored.first() = "@30";
+  stored.last() = "END@30";
+  EXPECT_EQ(lines(userMap(3)).mid(2), stored);
+  EXPECT_EQ(GS().StageCaption[3][30], "30:wrapped");
+}
+
+TEST_F(StageUnitTest, AMalformedFileIsRefusedAndTheMapFileIsUntouched) {
+  QStringList shortRow = SlotStage(5, "bad");
+  shortRow[4].chop(1);
+  writeUnit("bad.UNT", shortRow);
+  const QByteArray before = bytes(userMap(1));
+  chooserConfirms(out, "bad.UNT");
+  importSlot(1, 3);
+  EXPECT_EQ(bytes(userMap(1)), before);
+  ASSERT_EQ(ui::AskedMessages().size(), 1u);
+  const auto& m = ui::AskedMessages().back();
+  EXPECT_EQ(m.prompt, U("UNT形式のファイルではありません。\rマップデータに誤りがあります。"));
+  EXPECT_EQ(m.style, int(vbOKOnly | vbCritical));
+  EXPECT_EQ(m.title, U("エラー"));
+  EXPECT_EQ(GS().StageCaption[1][3], "03:alpha");
+}
+
+TEST_F(StageUnitTest, AFileThatCannotBeReadIsRefused) {
+  QFile f(QDir(out).filePath("bin.UNT"));
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("@03\r\n\x81\r\n");  // a lead byte with nothing after it
+  f.close();
+  const QByteArray before = bytes(userMap(1));
+  chooserConfirms(out, "bin.UNT");
+  importSlot(1, 3);
+  EXPECT_EQ(bytes(userMap(1)), before);
+  EXPECT_EQ(ui::AskedMessages().back().prompt, U("ファイルが読めません。"));
+}
+
+TEST_F(StageUnitTest, ExportOfAnEmptySlotWritesNothing) {
+  exportSlot(1, 4);
+  ASSERT_EQ(ui::AskedMessages().size(), 1u);
+  EXPECT_EQ(ui::AskedMessages()[0].prompt, U("ここにはデータがありません。"));
+  EXPECT_TRUE(QDir(out).entryList(QDir::Files).isEmpty());
+}
+
+TEST_F(StageUnitTest, ExportNames) {
+  struct Case {
+    const char* name;
+    int slot;
+    std::vector<QString> typed;
+    QString file;  // empty: nothing is written
+    int asked;     // input boxes and messages
+  };
+  const Case cases[] = {
+      {"empty comment, empty name ends it", 7, {""}, "", 1},
+      {"a typed .UNT gets a second one", 3, {"a.UNT"}, "a.UNT.UNT", 1},
+      {"a path is no file name: asked again", 3, {"../escape", "plain"}, "plain.UNT", 3},
+      {"a path, then an empty name", 3, {"sub/x", ""}, "", 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ui::AskedMessages().clear();
+    for (const QString& f : QDir(out).entryList(QDir::Files)) QFile::remove(QDir(out).filePath(f));
+    typed.assign(c.typed.begin(), c.typed.end());
+    chooserConfirms(out);
+    exportSlot(1, c.slot);
+    EXPECT_EQ(QDir(out).entryList(QDir::Files), c.file.isEmpty() ? QStringList() : QStringList({c.file}));
+    EXPECT_EQ(int(ui::AskedMessages().size()), c.asked);
+    EXPECT_FALSE(QFile::exists(path("escape.UNT")));
+  }
+}
+
+TEST_F(StageUnitTest, ExportReplacesAFileOfTheSameNameAndRetriesAnUnwritableTarget) {
+  writeUnit("alpha.UNT", {"old"});
+  typed = {"alpha"};
+  chooserConfirms(out);
+  exportSlot(1, 3);
+  EXPECT_EQ(lines(QDir(out).filePath("alpha.UNT")), SlotStage(3, "alpha"));
+  EXPECT_EQ(ui::AskedMessages().size(), 1u) << "replaced without a question";
+
+  // A folder that is not there: the message, then the name again.
+  ui::AskedMessages().clear();
+  typed = {"gone", ""};
+  chooserConfirms(path("no-such-folder"));
+  exportSlot(1, 3);
+  ASSERT_EQ(ui::AskedMessages().size(), 3u);
+  EXPECT_EQ(ui::AskedMessages()[1].prompt,
+            U("ファイルが書きこめません。\r保存ファイル名を変更すると書きこめるようになる可能性はあります。"));
+  EXPECT_TRUE(ui::AskedMessages()[2].isInput);
+  EXPECT_EQ(count("Sound20"), 1);
+}
+
+TEST_F(StageUnitTest, CancellingTheChooserStopsBoth) {
+  const QByteArray before = bytes(userMap(1));
+  typed = {"x"};
+  chooserCancels();
+  exportSlot(1, 3);
+  chooserCancels();
+  importSlot(1, 3);
+  EXPECT_EQ(chooserCaptions, QStringList({U("ステージ単位データの保存"), U("ステージ単位データの読込")}));
+  EXPECT_TRUE(QDir(out).entryList(QDir::Files).isEmpty());
+  EXPECT_EQ(bytes(userMap(1)), before);
+}
