@@ -1,20 +1,168 @@
-// The answer guide's hooks in the play screen. Recording keeps the steps of an
-// answer-making test play; the guide window and the answer files come later.
+// The answer guide: recording the steps of an answer-making test play, the
+// blinking mark that shows the next step of a loaded answer, and the answer
+// files themselves.
+#include "common/codes.h"
 #include "common/game_state.h"
+#include "common/music.h"
+#include "platform/clock.h"
+#include "platform/text_file.h"
 #include "play/answer_file.h"
 #include "play/form_main.h"
 #include "play/move_rule.h"
+#include "shell/forms.h"
+#include "slots/form_sd.h"
+#include "ui/keys.h"
+#include "ui/menu.h"
+#include "ui/msgbox.h"
+
+namespace {
+// The unlock of the guide menu: a right-button press on the NEXT box with
+// exactly Ctrl and Shift held.
+constexpr int kUnlockButton = 2;
+constexpr int kUnlockShift = ui::ShiftMaskShift | ui::ShiftMaskCtrl;
+constexpr int16_t kSoundUnlock = 19;
+
+bool answerMaking() {
+  const GameState& g = GS();
+  return g.TestPlay && g.AnsMakeMark && g.AnsMakeMark->Checked();
+}
+
+// The value of a text's leading digits, 0 when it has none.
+int leadingValue(const QString& s) {
+  int v = 0;
+  for (const QChar c : s) {
+    if (c < '0' || c > '9') break;
+    v = v * 10 + (c.unicode() - '0');
+  }
+  return v;
+}
+
+int lastDigit(int n) { return (n < 0 ? -n : n) % 10; }
+
+void showCannotRead() {
+  ui::MsgBox(QString::fromUtf8("ファイルが読めません。"), ui::vbOKOnly | ui::vbCritical, QString::fromUtf8("エラー"));
+}
+}  // namespace
+
+void FormMain::connectAnswerGuide() {
+  TimerAns.onTimer = [this] { TimerAns_Timer(); };
+  mnuAns->onClick = [this] { mnuAns_Click(); };
+  PicNext->onMouseDown = [this](int b, int s, double x, double y) { PicNext_MouseDown(b, s, x, y); };
+}
 
 void FormMain::AnswerAppend(int16_t DatX, int16_t DatY, int16_t ActFlag) {
-  GS().AnswerText += QString("%1%2%3\r").arg(ActFlag).arg(DatX).arg(DatY);
+  GS().AnswerText += QString("%1%2%3\r").arg(lastDigit(ActFlag)).arg(lastDigit(DatX)).arg(lastDigit(DatY));
 }
 
 void FormMain::AnswerDig() {
-  GameState& g = GS();
-  if (g.TestPlay && g.AnsMakeMark && g.AnsMakeMark->Checked())
+  const GameState& g = GS();
+  if (answerMaking()) {
     AnswerAppend(GetFrontCol(g), GetFrontRow(g), 1);
+  } else if (TimerAns.Enabled()) {
+    CheckGuideNext(1);
+  }
 }
 
-void FormMain::CheckGuideNext(int16_t) {}
+void FormMain::PutGuide(const QString& LocStr, const QString& ActStr) {
+  if (LocStr.size() != 2 || ActStr.size() != 1) {
+    TimerAns.setEnabled(false);
+    return;
+  }
+  const int kind = leadingValue(ActStr);
+  // A step of a kind without a mark ends the guide as a short step does.
+  if (kind >= static_cast<int>(PicGuide.size())) {
+    TimerAns.setEnabled(false);
+    return;
+  }
+  GS().GuideKind = static_cast<int16_t>(kind);
+  const int loc = leadingValue(LocStr);
+  ImgGuide->setPicture(PicGuide[kind]);
+  ImgGuide->moveTwips((loc / 10) * cellW(), (loc % 10) * cellH());
+}
 
-void SaveAnsData() {}
+void FormMain::CheckGuideNext(int16_t ActMode) {
+  GameState& g = GS();
+  const int col = ActMode == 1 ? GetFrontCol(g) : g.HeroCol;
+  const int row = ActMode == 1 ? GetFrontRow(g) : g.HeroRow;
+  const int shownCol = static_cast<int>(ImgGuide->LeftTwips() / cellW());
+  const int shownRow = static_cast<int>(ImgGuide->TopTwips() / cellH());
+  if (g.AnswerText.size() < 3) return;
+  if (col != shownCol || row != shownRow || g.GuideKind != ActMode) return;
+  g.AnswerText.remove(0, 3);
+  PutGuide(g.AnswerText.mid(1, 2), g.AnswerText.left(1));
+  if (ActMode == 0) PlaySoundEffect(SoundGuideStep);
+}
+
+void FormMain::TimerAns_Timer() { ImgGuide->setVisibleFlag(!ImgGuide->Visible()); }
+
+void FormMain::mnuAns_Click() {
+  if (TimerAns.Enabled()) {
+    TimerAns.setEnabled(false);
+    ImgGuide->setVisibleFlag(false);
+    mnuAns->setChecked(false);
+    return;
+  }
+  LoadAnsData();
+}
+
+void FormMain::PicNext_MouseDown(int Button, int Shift, double, double) {
+  if (Button != kUnlockButton || Shift != kUnlockShift) return;
+  PlaySoundEffect(kSoundUnlock);
+  mnuAns->setEnabled(true);
+}
+
+void FormMain::LoadAnsData() {
+  if (!RunFileChooser(KindFlagAnswer, QString::fromUtf8("アンサーファイルの読込"), QString::fromUtf8("読込"),
+                      QString::fromUtf8("読み込むファイルを指定してください。"), false))
+    return;
+  GameState& g = GS();
+  const QString path = ChosenPathOf(g.ChosenFile);
+  setMousePointer(ui::Pointer::Hourglass);
+  const platform::TextRead file = platform::ReadTextLines(path);
+  if (!platform::FileExists(path) ||
+      (file.status != platform::FileStatus::Ok && file.status != platform::FileStatus::BadEncoding)) {
+    setMousePointer(ui::Pointer::Default);
+    showCannotRead();
+    return;
+  }
+  const AnswerSteps read = ReadAnswerSteps(file.lines);
+  g.AnswerText = read.steps;
+  if (read.accepted) {
+    PutGuide(g.AnswerText.mid(1, 2), g.AnswerText.left(1));
+    TimerAns.setEnabled(true);
+    mnuAns->setChecked(true);
+    PlaySoundEffect(SoundAnswerLoaded);
+  } else {
+    ui::MsgBox("[ " + path + " ]\r" + QString::fromUtf8("は、アンサーファイルではありません。"),
+               ui::vbOKOnly | ui::vbCritical, QString::fromUtf8("アンサーファイル読み込みエラー"));
+  }
+  setMousePointer(ui::Pointer::Default);
+}
+
+void FormMain::SaveAnsData() {
+  GameState& g = GS();
+  // A new slot's comment is its date and time ("2024/05/01 ..."): no name.
+  const QString defaultName = g.StageComment.mid(2, 1) == "/" ? QString() : g.StageComment;
+  for (;;) {
+    const QString typed =
+        ui::InputBox(QString::fromUtf8("ファイル名を入力してください。\r拡張子(.ANS)は不要です。"),
+                     QString::fromUtf8("アンサーファイル保存"), defaultName);
+    if (typed.isEmpty()) return;
+    const QString name = AnswerFileName(typed);
+    if (name.isEmpty()) return;
+    if (!RunFileChooser(KindFlagAnswer, QString::fromUtf8("アンサーファイルの保存"), QString::fromUtf8("保存"),
+                        "[" + name + QString::fromUtf8("]を保存する場所を指定してください。"), true))
+      return;
+    setMousePointer(ui::Pointer::Hourglass);
+    const QString path = ChosenPathOf(name);
+    if (platform::WriteTextLines(path, AnswerFileLines(name, g.AnswerText)) == platform::FileStatus::Ok) {
+      platform::DoEvents();
+      setMousePointer(ui::Pointer::Default);
+      PlaySoundEffect(SoundSaved);
+      return;
+    }
+    setMousePointer(ui::Pointer::Default);
+    ui::MsgBox(QString::fromUtf8("ファイルが書きこめません。\r保存ファイル名を変更すると書きこめるようになる可能性はあります。"),
+               ui::vbOKOnly | ui::vbCritical, QString::fromUtf8("エラー"));
+  }
+}

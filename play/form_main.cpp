@@ -48,6 +48,8 @@ FormMain::FormMain() : ui::Form("FormMain") {
   TimerStageOpen.onTimer = [this] { TimerStageOpen_Timer(); };
   TimerJump.onTimer = [this] { TimerJump_Timer(); };
   TimerPlayTime.onTimer = [this] { TimerPlayTime_Timer(); };
+  connectAnswerGuide();
+  connectAdviceAndCompanion();
   GS().MainBgmMark = mnuBGM;
   GS().MainSoundMark = mnuSound;
 }

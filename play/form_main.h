@@ -108,11 +108,28 @@ class FormMain : public ui::Form {
   void ReleaseJump(int KeyCode, int Shift);
   void JumpHero(int16_t Distance);
 
-  // Answer guide and advice (their own windows come later).
-  void CheckGuideNext(int16_t ActMode);
+  // Answer guide and answer files.
   void AnswerAppend(int16_t DatX, int16_t DatY, int16_t ActFlag);
   void AnswerDig();
+  void PutGuide(const QString& LocStr, const QString& ActStr);
+  void CheckGuideNext(int16_t ActMode);
+  void TimerAns_Timer();
+  void mnuAns_Click();
+  void PicNext_MouseDown(int Button, int Shift, double X, double Y);
+  void LoadAnsData();
+  void SaveAnsData();
+
+  // Advice and the companion. The companion comes on one story stage only.
+  static constexpr int16_t CompanionStage = 13;
+  int16_t MeterClicks = 0;
+  int16_t ZubFrame = 0;
+  int16_t ZubFrameDir = 0;
   void AdviceCheck();
+  void PicAdvice_Click();
+  void PicMeter_DblClick();
+  void ShowZub(int16_t Col, int16_t Row);
+  void TimerZub_Timer();
+  void ShowZubFarewell();
 
   // Leaving the play screen.
   void mnuToTitle_Click();
@@ -135,6 +152,8 @@ class FormMain : public ui::Form {
   void buildControls();
   void buildMenus();
   void playShutdown();
+  void connectAnswerGuide();
+  void connectAdviceAndCompanion();
   void jumpArc(int signedDistance);
   void slideOneCell(int delayMs);
   std::unique_ptr<ScreenEffects> fx_;
