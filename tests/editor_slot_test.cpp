@@ -2,6 +2,7 @@
 // clearing, the first flower, the music number, the comment, and leaving with
 // its questions. Malformed blocks never crash the editor.
 #include "common/music.h"
+#include "platform/system.h"
 #include "shell/form_title.h"
 #include "tests/editor_fixture.h"
 
@@ -380,4 +381,23 @@ TEST_F(EditorSlotTest, BlockWithoutItsEndLineIsNeverDoubled) {
   openSlot(4);
   EXPECT_EQ(mapLines(), before) << "the removal refused, so nothing is appended after it";
   EXPECT_TRUE(modified()) << "the stage is not saved";
+}
+
+TEST_F(EditorSlotTest, MenuShortcutsRunTheButtonsAndTheHelpItemOpensTheHelp) {
+  openSlot(5);
+  place(ElmStone, {12});
+  ed().pressKey('S', ShiftMaskCtrl);
+  EXPECT_FALSE(modified());
+  EXPECT_EQ(blocks(5).value(0).value(13), "12");
+  answers = {vbYes};
+  ed().pressKey('N', ShiftMaskCtrl);
+  EXPECT_EQ(GS().ManyST, 0);
+  ed().pressKey('L', ShiftMaskCtrl);
+  EXPECT_EQ(GS().ManyST, 1);
+  typeComments({"by menu"});
+  ed().pressKey('C', ShiftMaskCtrl);
+  EXPECT_EQ(GS().StageComment, "by menu");
+  const int helps = platform::HelpOpenCount();
+  ed().mnuHelpingEdit->click();
+  EXPECT_EQ(platform::HelpOpenCount(), helps + 1);
 }
