@@ -101,6 +101,12 @@ class ScreenTest : public ::testing::Test {
   void TearDown() override {
     StopBgm();
     Forms::DestroyAll();
+    ui::Form::ClearModalResponders();
+    // The responder above refers to this fixture, which is about to go.
+    ui::SetMessageResponder([](const ui::MessageRecord& m, QString*) {
+      const int buttons = m.style & 7;
+      return (buttons == ui::vbYesNo || buttons == ui::vbYesNoCancel) ? int(ui::vbYes) : int(ui::vbOK);
+    });
     QDir::setCurrent(oldDir);
   }
 
