@@ -2,6 +2,7 @@
 // and for play, the back button, and the slot operations (delete, copy by the
 // right button, clear all with its backup).
 #include "common/map_files.h"
+#include "editor/form_edit.h"
 #include "play/form_main.h"
 #include "shell/form_title.h"
 #include "slots/stage_catalogue.h"
@@ -366,4 +367,33 @@ TEST_F(SlotWindowTest, UserPlayGoesFromTheSlotWindowToThePlayScreen) {
   GoToScreen(3);
   EXPECT_TRUE(Forms::Title().Visible());
   EXPECT_EQ(GS().UserMapPlay, 0);
+}
+
+TEST_F(SlotWindowTest, EditingGoesFromTheSlotWindowToTheEditor) {
+  ui::Form::SetModalResponder("FormSelect", [](ui::Form& f) {
+    auto& s = static_cast<FormSelect&>(f);
+    s.OptStage[4]->setValue(true);  // an empty slot: a new stage
+    s.ComOK_Click();
+  });
+  GoToScreen(1);
+  EXPECT_TRUE(Forms::Edit().Visible());
+  EXPECT_FALSE(Forms::Title().Visible());
+  EXPECT_EQ(GS().StageNo, 4);
+  EXPECT_EQ(GS().MapFilePath, MapFileOf(1));
+  Forms::Edit().Hide();
+
+  ui::Form::SetModalResponder("FormSelect", [](ui::Form& f) { static_cast<FormSelect&>(f).ComCancel_Click(); });
+  GoToScreen(1);
+  EXPECT_FALSE(Forms::Edit().Visible());
+  EXPECT_TRUE(Forms::Title().Visible());
+}
+
+TEST_F(SlotWindowTest, HelpItemOpensTheHelp) {
+  int opened = 0;
+  ui::SetHelpHandler([&] { ++opened; });
+  openSlots([](FormSelect& s) {
+    EXPECT_EQ(s.mnuHelpStage->shortcutKey(), 0) << "F1 stands in the caption only";
+    s.mnuHelpStage->click();
+  });
+  EXPECT_EQ(opened, 1);
 }

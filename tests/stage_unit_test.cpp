@@ -6,6 +6,7 @@
 #include "slots/stage_catalogue.h"
 #include "slots/stage_unit.h"
 #include "tests/slot_fixture.h"
+#include "ui/keys.h"
 
 using namespace ui;
 
@@ -253,9 +254,11 @@ TEST_F(StageUnitTest, CancellingTheChooserStopsBoth) {
   const QByteArray before = bytes(userMap(1));
   typed = {"x"};
   chooserCancels();
-  exportSlot(1, 3);
-  chooserCancels();
-  importSlot(1, 3);
+  openSlots([](FormSelect& s) {
+    s.OptStage[3]->setValue(true);
+    s.pressKey('O', ShiftMaskCtrl);
+    s.pressKey('I', ShiftMaskCtrl);
+  });
   EXPECT_EQ(chooserCaptions, QStringList({U("ステージ単位データの保存"), U("ステージ単位データの読込")}));
   EXPECT_TRUE(QDir(out).entryList(QDir::Files).isEmpty());
   EXPECT_EQ(bytes(userMap(1)), before);
