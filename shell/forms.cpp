@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "editor/form_edit.h"
+#include "ending/form_ending.h"
 #include "play/form_advice.h"
 #include "play/form_main.h"
 #include "shell/form_title.h"
@@ -30,8 +31,16 @@ FormEdit& Edit() { return get<FormEdit>(); }
 FormSelect& Select() { return get<FormSelect>(); }
 FormSD& SD() { return get<FormSD>(); }
 FormAdvice& Advice() { return get<FormAdvice>(); }
+FormEnding& Ending() { return get<FormEnding>(); }
+
+void UnloadSideWindows() {
+  if (auto& f = slot<FormSelect>()) f->Hide();
+  if (auto& f = slot<FormSD>()) f->Hide();
+  if (auto& f = slot<FormAdvice>()) f->Hide();
+}
 
 void DestroyAll() {
+  slot<FormEnding>().reset();
   slot<FormAdvice>().reset();
   slot<FormSD>().reset();
   slot<FormSelect>().reset();

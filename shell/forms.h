@@ -6,6 +6,7 @@ class FormEdit;
 class FormSelect;
 class FormSD;
 class FormAdvice;
+class FormEnding;
 
 namespace Forms {
 FormMain& Main();
@@ -14,6 +15,11 @@ FormEdit& Edit();
 FormSelect& Select();
 FormSD& SD();
 FormAdvice& Advice();
+// Not made at start-up: the ending makes it.
+FormEnding& Ending();
+// The ending closes the slot window, the file chooser and the advice window
+// (those that were made).
+void UnloadSideWindows();
 // Tests: throw every window away so the next use makes fresh ones.
 void DestroyAll();
 }  // namespace Forms

@@ -188,6 +188,7 @@ TEST_F(WarpTest, ClearingStageThirtyStartsTheEndingAfterSevenAndAHalfSeconds) {
   playStage(30);
   const int64_t t0 = platform::NowMs();
   key(vbKeyRight);
-  EXPECT_EQ(platform::NowMs() - t0, 180 + 4500 + 3000);
+  // The ending then holds its first picture for 7 s before the banner.
+  EXPECT_EQ(platform::NowMs() - t0, 180 + 4500 + 3000 + 7000);
   EXPECT_EQ(GS().StageNo, 30) << "no stage 31 is set up";
 }
