@@ -9,7 +9,6 @@
 #include "play/answer_file.h"
 #include "play/form_main.h"
 #include "play/move_rule.h"
-#include "shell/forms.h"
 #include "slots/form_sd.h"
 #include "ui/keys.h"
 #include "ui/menu.h"
@@ -38,10 +37,6 @@ int leadingValue(const QString& s) {
 }
 
 int lastDigit(int n) { return (n < 0 ? -n : n) % 10; }
-
-void showCannotRead() {
-  ui::MsgBox(QString::fromUtf8("ファイルが読めません。"), ui::vbOKOnly | ui::vbCritical, QString::fromUtf8("エラー"));
-}
 }  // namespace
 
 void FormMain::connectAnswerGuide() {
@@ -122,7 +117,7 @@ void FormMain::LoadAnsData() {
   if (!platform::FileExists(path) ||
       (file.status != platform::FileStatus::Ok && file.status != platform::FileStatus::BadEncoding)) {
     setMousePointer(ui::Pointer::Default);
-    showCannotRead();
+    ui::MsgBox(QString::fromUtf8("ファイルが読めません。"), ui::vbOKOnly | ui::vbCritical, QString::fromUtf8("エラー"));
     return;
   }
   const AnswerSteps read = ReadAnswerSteps(file.lines);

@@ -151,8 +151,8 @@ class AnswerGuideTest : public ScreenTest {
   }
   void loadAnswer(const QString& name) {
     pickedFile = name;
-    key('A', ShiftMaskCtrl);
     platform::ClearRecordedAudio();
+    key('A', ShiftMaskCtrl);
   }
   // The course as the player makes it, up to the landing on (1,3).
   void walkToLanding() {
@@ -322,6 +322,19 @@ TEST_F(AnswerGuideTest, TheGuideLeadsThroughALoadedAnswer) {
   EXPECT_EQ(markCell(), std::make_pair(1, 4));
   EXPECT_EQ(count("Sound25"), 0);
   EXPECT_TRUE(m().TimerAns.Enabled());
+}
+
+TEST_F(AnswerGuideTest, ASavedAnswerLoadsBackAsTheSameSteps) {
+  GS().AnswerText = kCourseRecord;
+  typedName = "round";
+  pickedFile = "-";
+  m().SaveAnsData();
+  userPlay();
+  loadAnswer("round.ANS");
+  EXPECT_EQ(GS().AnswerText, "001011121213014");
+  EXPECT_EQ(sounds(), QStringList{"Sound24"});
+  EXPECT_TRUE(m().TimerAns.Enabled());
+  EXPECT_EQ(markCell(), std::make_pair(0, 1));
 }
 
 TEST_F(AnswerGuideTest, AStepOfAnotherCellOrKindWaits) {
