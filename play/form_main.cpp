@@ -335,27 +335,21 @@ void FormMain::PlaceStagePieces() {
   hideFrom(ImgPX, px);
 }
 
-void FormMain::HideStagePieces() {
-  GameState& g = GS();
-  for (int i = 0; i < std::min<int>(g.StoneTotal, 30); ++i) ImgStone[i]->setVisibleFlag(false);
-  for (int i = 0; i < std::min<int>(g.YellowTotal, 15); ++i) ImgYFlw[i]->setVisibleFlag(false);
-  for (int i = 0; i < std::min<int>(g.RedTotal, 15); ++i) ImgRFlw[i]->setVisibleFlag(false);
-  for (int i = 0; i < std::min<int>(g.PxTotal, 30); ++i) ImgPX[i]->setVisibleFlag(false);
-  ImgPirol->setVisibleFlag(false);
-  ImgShadow->setVisibleFlag(false);
+// The intro hides the stage's pieces and shows them again; only their
+// visibility changes, never whether they are enabled.
+static void setPiecesVisible(FormMain& f, bool on) {
+  const GameState& g = GS();
+  for (int i = 0; i < std::min<int>(g.StoneTotal, 30); ++i) f.ImgStone[i]->setVisibleFlag(on);
+  for (int i = 0; i < std::min<int>(g.YellowTotal, 15); ++i) f.ImgYFlw[i]->setVisibleFlag(on);
+  for (int i = 0; i < std::min<int>(g.RedTotal, 15); ++i) f.ImgRFlw[i]->setVisibleFlag(on);
+  for (int i = 0; i < std::min<int>(g.PxTotal, 30); ++i) f.ImgPX[i]->setVisibleFlag(on);
+  f.ImgPirol->setVisibleFlag(on);
+  f.ImgShadow->setVisibleFlag(on);
   platform::DoEvents();
 }
 
-void FormMain::ShowStagePieces() {
-  GameState& g = GS();
-  for (int i = 0; i < std::min<int>(g.StoneTotal, 30); ++i) ImgStone[i]->setVisibleFlag(true);
-  for (int i = 0; i < std::min<int>(g.YellowTotal, 15); ++i) ImgYFlw[i]->setVisibleFlag(true);
-  for (int i = 0; i < std::min<int>(g.RedTotal, 15); ++i) ImgRFlw[i]->setVisibleFlag(true);
-  for (int i = 0; i < std::min<int>(g.PxTotal, 30); ++i) ImgPX[i]->setVisibleFlag(true);
-  ImgPirol->setVisibleFlag(true);
-  ImgShadow->setVisibleFlag(true);
-  platform::DoEvents();
-}
+void FormMain::HideStagePieces() { setPiecesVisible(*this, false); }
+void FormMain::ShowStagePieces() { setPiecesVisible(*this, true); }
 
 void FormMain::ShowStageIntro() {
   setKeyPreview(false);
