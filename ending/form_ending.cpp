@@ -17,6 +17,7 @@ QString U(const char* s) { return QString::fromUtf8(s); }
 
 constexpr int PictureWidth = 567, PictureHeight = 325;
 constexpr int GridCells = 10;
+constexpr double kEdgeMargin = 4;  // pixels kept free at the picture's right edge
 
 // A picture of the right size even when the resource is missing, so the
 // sequence still runs.
@@ -41,7 +42,7 @@ struct StaffGroup {
 const StaffGroup kStaff[3] = {
     {7, 3, 3, 6, 1, {" 企画・プログラム ", " 音楽・効果音 ", " ステージ設計 ", " Korimo 開発チーム "}},
     {11, 2, 2, 4, 2, {" グラフィック ", " テストプレイ ", " Korimo 開発チーム ", nullptr}},
-    {14, 2, 1, 4, 0, {"Special Thanks to:", " Qt と SDL ", " 遊んでくれたあなた ", nullptr}},
+    {14, 2, 1, 4, 0, {"Special Thanks to:", " Qt と SDL ", " そして あなた ", nullptr}},
 };
 
 const StaffGroup* groupOfStep(int16_t step) {
@@ -294,9 +295,9 @@ void FormEnding::StaffStep(int16_t step) {
   l->moveBy(0, (c - 1) * H() / 8.0);
   if (c >= grp.firstName) l->moveBy(W() / 2.5, H() / grp.nameDrop);
   // A long name, with the picture that comes beside it, stays on the picture.
-  const double room = (c == grp.lastLabel && grp.staffPicture != 0)
-                          ? 50.0 / ui::TwipsPerPixel + ui::Px(PicStaff[grp.staffPicture]->WidthTwips()) + 4
-                          : 0.0;
+  const double room = kEdgeMargin + ((c == grp.lastLabel && grp.staffPicture != 0)
+                                         ? 50.0 / ui::TwipsPerPixel + ui::Px(PicStaff[grp.staffPicture]->WidthTwips())
+                                         : 0.0);
   const double half = l->widthFor(U(grp.texts[c])) / 2.0, cx = l->Left() + l->Width() / 2.0;
   if (cx + half + room > W()) l->moveBy(W() - (cx + half + room), 0);
   l->show();

@@ -54,7 +54,7 @@ const StaffCase kStaff[] = {
     {13, 2, " Korimo 開発チーム ", 1 / 3.0 + 1 / 2.5, 1 / 3.0 + 1 / 8.0 + 1 / 4.0},
     {14, 0, "Special Thanks to:", 1 / 3.0, 1 / 3.0 - 1 / 8.0},
     {15, 1, " Qt と SDL ", 1 / 3.0 + 1 / 2.5, 1 / 3.0 + 1 / 4.0},
-    {16, 2, " 遊んでくれたあなた ", 1 / 3.0 + 1 / 2.5, 1 / 3.0 + 1 / 8.0 + 1 / 4.0},
+    {16, 2, " そして あなた ", 1 / 3.0 + 1 / 2.5, 1 / 3.0 + 1 / 8.0 + 1 / 4.0},
 };
 
 // Every cell of the 10 x 10 dissolve grid of a picture.
@@ -231,7 +231,7 @@ TEST_F(EndingTest, StaffRollPicturesAndClosingScreen) {
       // A name too long for its place moves left just enough for its picture.
       const SizingLabel* l = e().LabelStaff[c.label];
       const bool withPicture = c.step == 10 || c.step == 13;
-      const double room = withPicture ? 50.0 / 15 + 32 + 4 : 0;  // a few pixels from the edge
+      const double room = 4 + (withPicture ? 50.0 / 15 + 32 : 0);  // a few pixels from the edge
       const double cx = std::min(e().W() * c.cx, e().W() - room - l->widthFor(text) / 2.0);
       EXPECT_NEAR(centres[c.step].x(), cx, 1.0);
       EXPECT_NEAR(centres[c.step].y(), e().H() * c.cy, 1.0);
