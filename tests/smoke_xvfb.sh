@@ -14,7 +14,7 @@ QT_QPA_PLATFORM=xcb SDL_AUDIODRIVER=dummy "$exe" & pid=$!
 title="柚さん -Korimo- Ver.1.10"
 win=""
 for i in $(seq 1 100); do
-  win=$(xdotool search --name "$title" 2>/dev/null | head -n1)
+  win=$(xdotool search --onlyvisible --name "$title" 2>/dev/null | head -n1)
   [ -n "$win" ] && break
   sleep 0.1
 done

@@ -114,3 +114,18 @@ TEST(Toolkit, ModalWindowsAreAnsweredByTheTest) {
   ui::Form::ClearModalResponders();
   EXPECT_THROW(p.ShowModal(), std::logic_error) << "never hangs waiting for a user";
 }
+
+TEST(Toolkit, EveryRealKeyPressArrivesOnce) {
+  Probe p;
+  p.setKeyPreview(true);
+  // The window system hands presses over one after another, often from the
+  // same place in memory; each must count, and only once.
+  for (int i = 0; i < 3; ++i) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+    QCoreApplication::sendEvent(&p, &press);
+  }
+  QKeyEvent ctrlE(QEvent::KeyPress, Qt::Key_E, Qt::ControlModifier);
+  QCoreApplication::sendEvent(p.client(), &ctrlE);
+  ASSERT_EQ(p.keys.size(), 4u);
+  EXPECT_EQ(p.keys[3], std::make_pair(int('E'), int(ui::ShiftMaskCtrl)));
+}

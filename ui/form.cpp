@@ -38,11 +38,15 @@ class KeyRouter : public QObject {
  public:
   bool eventFilter(QObject* obj, QEvent* ev) override {
     if (ev->type() != QEvent::KeyPress) return false;
-    if (ev == last_) return false;  // the same press travelling to a parent
     auto* w = qobject_cast<QWidget*>(obj);
     Form* f = Form::formOf(w);
     if (!f) return false;
-    last_ = ev;
+    // A press travels from the focus widget up to its parents; take it once,
+    // where it starts: at the focus widget, or at the window when the focus is
+    // elsewhere.
+    QWidget* focus = QApplication::focusWidget();
+    const bool focusHere = focus && Form::formOf(focus) == f;
+    if (focusHere ? w != focus : w != f) return false;
     auto* ke = static_cast<QKeyEvent*>(ev);
     const int code = KeyCodeOf(ke);
     const int shift = ShiftOf(ke);
@@ -54,9 +58,6 @@ class KeyRouter : public QObject {
     }
     return f->pressKey(code, shift);
   }
-
- private:
-  QEvent* last_ = nullptr;
 };
 
 Form::Form(const QString& name) : QWidget(nullptr), name_(name) {
