@@ -7,6 +7,7 @@
 
 #include "common/art_resources.h"
 #include "platform/system.h"
+#include "shell/forms.h"
 #include "shell/startup.h"
 
 static QString shippedDataDir() {
@@ -20,9 +21,14 @@ static QString shippedDataDir() {
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("korimo"));
+  // The game hides one window before it shows the next; it ends only through
+  // its own quit paths, never because no window is visible for a moment.
+  QApplication::setQuitOnLastWindowClosed(false);
   InitArtResources();
   QApplication::setWindowIcon(QIcon(QPixmap::fromImage(ArtPicture(QStringLiteral("icon_main")))));
   platform::PrepareDataFolder(shippedDataDir());
   Main();
-  return app.exec();
+  const int code = app.exec();
+  Forms::DestroyAll();
+  return code;
 }
