@@ -25,8 +25,21 @@ sleep 0.3
 xdotool key Return
 sleep 1.5
 if ! kill -0 $pid 2>/dev/null; then echo "program ended after Enter"; exit 1; fi
-# The play screen now shows the stage.
-xdotool search --name "$title" >/dev/null || { echo "window gone"; kill $pid; exit 1; }
+# The play screen now shows the stage; F8 goes back to the title, which the
+# program must survive although for a moment no window is shown.
+xdotool search --onlyvisible --name "$title" >/dev/null || { echo "window gone"; kill $pid; exit 1; }
+sleep 1.5
+xdotool key F8
+sleep 1.5
+if ! kill -0 $pid 2>/dev/null; then echo "program ended on the way back to the title"; exit 1; fi
+xdotool search --onlyvisible --name "$title" >/dev/null || { echo "no window after F8"; kill $pid; exit 1; }
+# Ctrl+E opens the slot window; the missing user map files are announced and
+# made, each message box closing while the title is hidden.
+xdotool key ctrl+e
+for i in 1 2 3 4 5; do sleep 0.6; xdotool key Return; done
+sleep 1
+if ! kill -0 $pid 2>/dev/null; then echo "program ended in the slot window"; exit 1; fi
+[ -f YourMD05.DAT ] || { echo "user map files were not made"; kill $pid; exit 1; }
 kill $pid; wait $pid 2>/dev/null
 echo "smoke ok"
 INNER
