@@ -30,7 +30,7 @@ constexpr int kHiddenClearShift = ui::ShiftMaskShift | ui::ShiftMaskCtrl;
 
 void FormMain::EndStage(int16_t Outcome) {
   GameState& g = GS();
-  const int o = (Outcome >= 0 && Outcome <= 3) ? Outcome : OutcomeMiss;
+  const int o = (Outcome >= 0 && Outcome <= 3) ? int(Outcome) : int(OutcomeMiss);
   ImgZub->setVisibleFlag(false);
   TimerZub.setEnabled(false);
   TimerPlayTime.setEnabled(false);

@@ -200,7 +200,9 @@ TEST_F(EndingTest, StaffRollPicturesAndClosingScreen) {
     QStringList firstShown;  // label 0's text each time it is shown
     ShowSpy staffSpy([&] {
       firstShown << e().LabelStaff[0]->Caption();
-      if (step() == 6) EXPECT_NEAR(centre(e().LabelStaff[0]).x(), e().W() / 2.0, 1.0);
+      if (step() == 6) {
+        EXPECT_NEAR(centre(e().LabelStaff[0]).x(), e().W() / 2.0, 1.0);
+      }
     });
     e().LabelStaff[0]->installEventFilter(&staffSpy);
 

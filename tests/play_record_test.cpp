@@ -148,8 +148,9 @@ TEST_P(PlayRecordDecode, Outcome) {
   EXPECT_EQ(r.values.PlaySeconds, c.seconds);
   EXPECT_EQ(r.values.BgmOn, c.bgm);
   EXPECT_EQ(r.values.SoundOn, c.sound);
-  if (!c.good)
+  if (!c.good) {
     for (int16_t s : r.values.ProgressSlots) EXPECT_EQ(s, 1);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PlayRecordDecode, ::testing::ValuesIn(DecodeCases), CaseName());

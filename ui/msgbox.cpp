@@ -41,14 +41,13 @@ int MsgBox(const QString& prompt, int style, const QString& title) {
   QMessageBox box(iconOf(style), title.isEmpty() ? QApplication::applicationName() : title, prompt);
   struct B { int result; const char* text; QMessageBox::ButtonRole role; };
   std::vector<B> buttons;
+  const B ok{vbOK, "OK", QMessageBox::AcceptRole}, cancel{vbCancel, "キャンセル", QMessageBox::RejectRole};
+  const B yes{vbYes, "はい(&Y)", QMessageBox::YesRole}, no{vbNo, "いいえ(&N)", QMessageBox::NoRole};
   switch (style & 7) {
-    case vbOKCancel: buttons = {{vbOK, "OK", QMessageBox::AcceptRole}, {vbCancel, "キャンセル", QMessageBox::RejectRole}}; break;
-    case vbYesNoCancel:
-      buttons = {{vbYes, "はい(&Y)", QMessageBox::YesRole}, {vbNo, "いいえ(&N)", QMessageBox::NoRole},
-                 {vbCancel, "キャンセル", QMessageBox::RejectRole}};
-      break;
-    case vbYesNo: buttons = {{vbYes, "はい(&Y)", QMessageBox::YesRole}, {vbNo, "いいえ(&N)", QMessageBox::NoRole}}; break;
-    default: buttons = {{vbOK, "OK", QMessageBox::AcceptRole}}; break;
+    case vbOKCancel: buttons.push_back(ok), buttons.push_back(cancel); break;
+    case vbYesNoCancel: buttons.push_back(yes), buttons.push_back(no), buttons.push_back(cancel); break;
+    case vbYesNo: buttons.push_back(yes), buttons.push_back(no); break;
+    default: buttons.push_back(ok); break;
   }
   std::vector<QPushButton*> made;
   for (const B& b : buttons) made.push_back(box.addButton(QString::fromUtf8(b.text), b.role));
