@@ -33,9 +33,8 @@ QImage placeholderPicture(int index) {
 }
 
 QImage loadPicture(const QString& name, int fallbackIndex) {
-  QImage img(":/img/" + name);
-  if (img.isNull()) return placeholderPicture(fallbackIndex);
-  return img.convertToFormat(QImage::Format_ARGB32);
+  const QImage img = ArtPicture(name);
+  return img.isNull() ? placeholderPicture(fallbackIndex) : img;
 }
 }  // namespace
 
@@ -62,8 +61,7 @@ FormMain::~FormMain() {
 void FormMain::loadPictures() {
   InitArtResources();
   for (int i = 0; i < static_cast<int>(PicElm.size()); ++i) {
-    QImage img(QString(":/img/elm_%1.png").arg(i));
-    PicElm[i] = img.isNull() ? QImage() : img.convertToFormat(QImage::Format_ARGB32);
+    PicElm[i] = ArtPicture(QString("elm_%1").arg(i));
   }
   // Every index a stage or the hero can ask for has a picture.
   const int needed[] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19,
@@ -73,12 +71,12 @@ void FormMain::loadPictures() {
   for (int i : needed)
     if (PicElm[i].isNull()) PicElm[i] = placeholderPicture(i);
   for (int i = 0; i < 8; ++i) {
-    PicShore[i] = loadPicture(QString("shore_%1.png").arg(i), 17);
+    PicShore[i] = loadPicture(QString("shore_%1").arg(i), 17);
   }
-  for (int i = 0; i < 6; ++i) PicInWater[i] = loadPicture(QString("inwater_%1.png").arg(i), i == 5 ? 17 : 32);
-  for (int i = 0; i < 4; ++i) PicZub[i] = loadPicture(QString("zub_%1.png").arg(i), 65 + i);
-  for (int i = 0; i < 3; ++i) PicGuide[i] = loadPicture(QString("guide_%1.png").arg(i), 66 + i);
-  PicShadow = loadPicture("shadow.png", 17);
+  for (int i = 0; i < 6; ++i) PicInWater[i] = loadPicture(QString("inwater_%1").arg(i), i == 5 ? 17 : 32);
+  for (int i = 0; i < 4; ++i) PicZub[i] = loadPicture(QString("zub_%1").arg(i), 65 + i);
+  for (int i = 0; i < 3; ++i) PicGuide[i] = loadPicture(QString("guide_%1").arg(i), 66 + i);
+  PicShadow = loadPicture("shadow", 17);
 }
 
 void FormMain::buildMenus() {
@@ -144,7 +142,7 @@ void FormMain::buildControls() {
   PicAdvice = new PictureBox(c, true);
   PicAdvice->moveTwips(4560, 270);
   PicAdvice->resizeTwips(510, 510);
-  PicAdvice->setPicture(loadPicture("advice.png", 21));
+  PicAdvice->setPicture(loadPicture("advice", 21));
   PicAdvice->setCursor(Qt::PointingHandCursor);
   PicAdvice->onKeyDown = [this](int k, int s) { PicAdvice_KeyDown(k, s); };
 
