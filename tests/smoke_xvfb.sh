@@ -36,8 +36,12 @@ xdotool search --onlyvisible --name "$title" >/dev/null || { echo "no window aft
 # Ctrl+E opens the slot window; the missing user map files are announced and
 # made, each message box closing while the title is hidden.
 xdotool key ctrl+e
-for i in 1 2 3 4 5; do sleep 0.6; xdotool key Return; done
-sleep 1
+for i in $(seq 1 40); do
+  sleep 0.5
+  [ -f YourMD05.DAT ] && break
+  xdotool key Return
+done
+sleep 0.5
 if ! kill -0 $pid 2>/dev/null; then echo "program ended in the slot window"; exit 1; fi
 [ -f YourMD05.DAT ] || { echo "user map files were not made"; kill $pid; exit 1; }
 kill $pid; wait $pid 2>/dev/null
