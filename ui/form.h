@@ -101,7 +101,6 @@ class Form : public QWidget {
   bool keyPreview_ = false;
   bool loaded_ = false;
   bool minimised_ = false;
-  bool closingByProgram_ = false;
   Pointer pointer_ = Pointer::Default;
 };
 
