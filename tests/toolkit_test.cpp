@@ -129,3 +129,24 @@ TEST(Toolkit, EveryRealKeyPressArrivesOnce) {
   ASSERT_EQ(p.keys.size(), 4u);
   EXPECT_EQ(p.keys[3], std::make_pair(int('E'), int(ui::ShiftMaskCtrl)));
 }
+
+TEST(Toolkit, AnOpenDropDownListKeepsItsOwnEnter) {
+  Probe p;
+  auto* combo = new ui::ComboBox(p.client());
+  combo->AddItem("1");
+  combo->AddItem("2");
+  auto* play = new ui::Button(p.client(), "PLAY");
+  int plays = 0;
+  play->onClick = [&] { ++plays; };
+  p.DefaultButton = play;
+  p.Show();
+  combo->showPopup();
+  QWidget* list = combo->view();
+  ASSERT_NE(list->window(), &p) << "the list opens in a popup of its own";
+  QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+  QCoreApplication::sendEvent(list, &enter);
+  EXPECT_EQ(plays, 0) << "Enter picks the entry, it does not press the default button";
+  combo->hidePopup();
+  EXPECT_TRUE(p.pressKey(ui::vbKeyReturn));
+  EXPECT_EQ(plays, 1);
+}

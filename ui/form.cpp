@@ -40,7 +40,8 @@ class KeyRouter : public QObject {
     if (ev->type() != QEvent::KeyPress) return false;
     auto* w = qobject_cast<QWidget*>(obj);
     Form* f = Form::formOf(w);
-    if (!f) return false;
+    // Popups (an open drop-down list, a menu) keep their own keys.
+    if (!f || w->window() != f) return false;
     // A press travels from the focus widget up to its parents; take it once,
     // where it starts: at the focus widget, or at the window when the focus is
     // elsewhere.
