@@ -28,13 +28,21 @@ if ! kill -0 $pid 2>/dev/null; then echo "program ended after Enter"; exit 1; fi
 # The play screen now shows the stage; F8 goes back to the title, which the
 # program must survive although for a moment no window is shown.
 xdotool search --onlyvisible --name "$title" >/dev/null || { echo "window gone"; kill $pid; exit 1; }
+# Without a window manager nobody gives the new window the keyboard: do it as one would.
+focus_visible() {
+  local w
+  w=$(xdotool search --onlyvisible --name "$title" 2>/dev/null | head -n1)
+  [ -n "$w" ] && xdotool windowfocus --sync "$w" 2>/dev/null
+}
 sleep 1.5
+focus_visible
 xdotool key F8
 sleep 1.5
 if ! kill -0 $pid 2>/dev/null; then echo "program ended on the way back to the title"; exit 1; fi
 xdotool search --onlyvisible --name "$title" >/dev/null || { echo "no window after F8"; kill $pid; exit 1; }
 # Ctrl+E opens the slot window; the missing user map files are announced and
 # made, each message box closing while the title is hidden.
+focus_visible
 xdotool key ctrl+e
 for i in $(seq 1 40); do
   sleep 0.5
