@@ -29,8 +29,6 @@ void setMark(ui::MenuItem* mark, bool on) {
   if (mark) mark->setChecked(on);
 }
 
-bool musicOn() { return isChecked(GS().TitleBgmMark); }
-bool effectsOn() { return isChecked(GS().TitleSoundMark); }
 
 QString dataFile(const QString& stem, const QString& number, const char* ext) {
   return GS().DataDir + QLatin1Char('/') + stem + number + QLatin1String(ext);
@@ -38,12 +36,23 @@ QString dataFile(const QString& stem, const QString& number, const char* ext) {
 
 }  // namespace
 
+bool MusicSettingOn() { return isChecked(GS().TitleBgmMark); }
+bool SoundSettingOn() { return isChecked(GS().TitleSoundMark); }
+void SetMusicSetting(bool on) {
+  setMark(GS().TitleBgmMark, on);
+  setMark(GS().MainBgmMark, on);
+}
+void SetSoundSetting(bool on) {
+  setMark(GS().TitleSoundMark, on);
+  setMark(GS().MainSoundMark, on);
+}
+
 void PlayBgm() {
   const QString& track = GS().BgmNo;
   const int n = TextValue(track.toStdString());
   const bool jingle = n == BgmJingleFail || n == BgmJingleClear;
-  if (!musicOn() && GS().BgmTest == 0 && !jingle && n != BgmEnding) return;
-  if (jingle && !effectsOn()) return;
+  if (!MusicSettingOn() && GS().BgmTest == 0 && !jingle && n != BgmEnding) return;
+  if (jingle && !SoundSettingOn()) return;
   StopBgm();
   auto& device = platform::BgmDevice();
   device.open(dataFile(QStringLiteral("BGM"), track, ".mid"));
@@ -63,7 +72,7 @@ void StopBgm() {
 void PlaySoundEffect(int16_t SoundNo) {
   const auto& minimised = titleMinimisedQuery();
   if (minimised && minimised()) return;
-  if (!effectsOn()) return;
+  if (!SoundSettingOn()) return;
   platform::PlayWave(dataFile(QStringLiteral("Sound"), QString::number(SoundNo), ".wav"));
 }
 
@@ -103,8 +112,7 @@ QString BgmStatusMode() { return platform::BgmDevice().statusMode(); }
 void mnuBGM_Click(SettingsWindow from) {
   GameState& gs = GS();
   const bool ownMark = isChecked(from == SettingsWindow::Title ? gs.TitleBgmMark : gs.MainBgmMark);
-  setMark(gs.TitleBgmMark, !ownMark);
-  setMark(gs.MainBgmMark, !ownMark);
+  SetMusicSetting(!ownMark);
   if (ownMark) {
     StopBgm();
   } else {
@@ -115,8 +123,7 @@ void mnuBGM_Click(SettingsWindow from) {
 void mnuSound_Click(SettingsWindow from) {
   GameState& gs = GS();
   const bool ownMark = isChecked(from == SettingsWindow::Title ? gs.TitleSoundMark : gs.MainSoundMark);
-  setMark(gs.TitleSoundMark, !ownMark);
-  setMark(gs.MainSoundMark, !ownMark);
+  SetSoundSetting(!ownMark);
 }
 
 void OnSettingsWindowResize(bool minimised) {

@@ -46,6 +46,14 @@ ui::Timer& TimerBGM();
 // compare its first 7 characters, upper-cased, with "PLAYING".
 QString BgmStatusMode();
 
+// The two settings, read from the title's marks (a window that has not
+// registered its menu yet counts as its design: on). Setting one sets the
+// marks of both windows, which always stay equal.
+bool MusicSettingOn();
+bool SoundSettingOn();
+void SetMusicSetting(bool on);
+void SetSoundSetting(bool on);
+
 // Which window's settings menu was clicked.
 enum class SettingsWindow { Title, Main };
 // Click of mnuBGM / mnuSound on either window: both windows' marks stay equal.

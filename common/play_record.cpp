@@ -1,6 +1,7 @@
 #include "common/play_record.h"
 
 #include "common/game_state.h"
+#include "common/music.h"
 #include "common/play_record_codec.h"
 #include "platform/system.h"
 #include "platform/text_file.h"
@@ -8,12 +9,6 @@
 #include "ui/msgbox.h"
 
 namespace {
-
-void setMark(ui::MenuItem* mark, bool on) {
-  if (mark) mark->setChecked(on);
-}
-// A window that has not registered its menu yet counts as its design: checked.
-bool markOn(const ui::MenuItem* mark) { return !mark || mark->Checked(); }
 
 void showBadRecord() {
   ui::MsgBox(QString::fromUtf8("セーヴデータが読めません。\rこれまでセーヴされたものは、すべて無効となります。"),
@@ -33,11 +28,8 @@ void takeValues(const playrecord::PlayRecordValues& v) {
 QString PlayInfoPath() { return platform::JoinPath(GS().DataDir, QStringLiteral("PlayInfo.DAT")); }
 
 void LoadPlayInfo() {
-  GameState& gs = GS();
-  setMark(gs.TitleBgmMark, true);
-  setMark(gs.MainBgmMark, true);
-  setMark(gs.TitleSoundMark, true);
-  setMark(gs.MainSoundMark, true);
+  SetMusicSetting(true);
+  SetSoundSetting(true);
 
   const platform::TextRead read = platform::ReadTextLines(PlayInfoPath());
   if (read.status == platform::FileStatus::NotFound) {
@@ -54,14 +46,8 @@ void LoadPlayInfo() {
   }
 
   const playrecord::DecodedRecord rec = playrecord::DecodeRecord(read.lines);
-  if (!rec.values.BgmOn) {
-    setMark(gs.TitleBgmMark, false);
-    setMark(gs.MainBgmMark, false);
-  }
-  if (!rec.values.SoundOn) {
-    setMark(gs.TitleSoundMark, false);
-    setMark(gs.MainSoundMark, false);
-  }
+  if (!rec.values.BgmOn) SetMusicSetting(false);
+  if (!rec.values.SoundOn) SetSoundSetting(false);
   if (!rec.good) {
     takeValues(playrecord::PlayRecordValues());
     showBadRecord();
@@ -73,8 +59,8 @@ void LoadPlayInfo() {
 void SavePlayInfo() {
   const GameState& gs = GS();
   playrecord::PlayRecordValues v;
-  v.BgmOn = markOn(gs.TitleBgmMark);
-  v.SoundOn = markOn(gs.TitleSoundMark);
+  v.BgmOn = MusicSettingOn();
+  v.SoundOn = SoundSettingOn();
   v.StageReached = gs.StageReached;
   v.PlaySeconds = gs.PlaySeconds;
   v.PlayTimeKnown = gs.PlayTimeKnown != 0;
