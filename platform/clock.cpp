@@ -29,8 +29,14 @@ std::vector<ui::Timer*>& timers() {
   return all;
 }
 
-void processQtEvents() {
-  if (QCoreApplication::instance()) QCoreApplication::processEvents(QEventLoop::AllEvents);
+std::function<void()>& pendingPainter() {
+  static std::function<void()> paint;
+  return paint;
+}
+
+std::function<void(int)>& pauseObserver() {
+  static std::function<void(int)> observer;
+  return observer;
 }
 
 // Fires each enabled timer whose time has come, once, earliest first.
@@ -61,6 +67,8 @@ int64_t NowMs() { return g_virtual ? g_virtualNow : realTimer().elapsed(); }
 
 void Sleep(int ms) {
   if (ms <= 0) return;
+  PaintPending();
+  if (pauseObserver()) pauseObserver()(ms);
   if (g_virtual) {
     g_virtualNow += ms;
     return;
@@ -68,10 +76,19 @@ void Sleep(int ms) {
   QThread::msleep(static_cast<unsigned long>(ms));
 }
 
+// The toolkit on its own leaves painting for an idle moment, which never comes
+// before a pause: so what changed is painted here, before returning.
 void DoEvents() {
-  processQtEvents();
+  if (QCoreApplication::instance()) QCoreApplication::processEvents(QEventLoop::AllEvents);
   if (g_virtual) fireDueTimers();
+  PaintPending();
 }
+
+void SetPendingPainter(std::function<void()> paint) { pendingPainter() = std::move(paint); }
+void PaintPending() {
+  if (pendingPainter()) pendingPainter()();
+}
+void SetPauseObserver(std::function<void(int)> observer) { pauseObserver() = std::move(observer); }
 
 void UseVirtualClock(bool on) { g_virtual = on; }
 bool VirtualClockInUse() { return g_virtual; }
@@ -84,11 +101,10 @@ int64_t AdvanceMs(int64_t ms) {
       if (t->Enabled()) next = std::min(next, t->dueAt());
     if (next > target) break;
     g_virtualNow = std::max(g_virtualNow, next);
-    processQtEvents();
-    fireDueTimers();
+    DoEvents();
   }
   g_virtualNow = std::max(g_virtualNow, target);
-  processQtEvents();
+  DoEvents();
   return g_virtualNow;
 }
 

@@ -9,10 +9,22 @@
 namespace platform {
 
 int64_t NowMs();
-// Pauses the user-interface thread; no window event runs meanwhile.
+// Pauses the user-interface thread; no window event runs meanwhile. What the
+// windows changed before the pause is on the screen while it lasts.
 void Sleep(int ms);
-// Lets pending window events run: input, painting and due timers.
+// Lets pending window events run: input and due timers; then every change of
+// a window that waits to be painted is painted before it returns.
 void DoEvents();
+
+// The window layer tells the clock how to paint every pending change at once.
+// The clock calls it when events have run and before each pause.
+void SetPendingPainter(std::function<void()> paint);
+// Paints every pending change now. Timer ticks and key presses end with it,
+// so nothing a player should see waits for an idle moment.
+void PaintPending();
+// Observes the start of each pause, after the pending changes were painted
+// (tests look at the screen there).
+void SetPauseObserver(std::function<void(int ms)> observer);
 
 // Switch between the real clock (the program) and the virtual one (tests).
 void UseVirtualClock(bool on);

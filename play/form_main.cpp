@@ -199,10 +199,6 @@ QImage FormMain::standingPicture(int facing) const {
   return PicElm[standing[(facing >= 1 && facing <= 4) ? facing : 4]];
 }
 
-void FormMain::showFrame(ui::PictureBox* pic) {
-  if (isVisible() && !platform::VirtualClockInUse()) pic->repaint();
-}
-
 // ---------------------------------------------------------------------------
 // Stage set-up.
 

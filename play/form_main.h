@@ -143,9 +143,6 @@ class FormMain : public ui::Form {
   double cellW() const { return PicElm[0].isNull() ? 480.0 : PicElm[0].width() * 15.0; }
   double cellH() const { return PicElm[0].isNull() ? 480.0 : PicElm[0].height() * 15.0; }
   QImage standingPicture(int facing) const;
-  // Paints a picture box and what stands on it at once: the frames of a jump
-  // and the meter's segments are seen although no event runs in their pauses.
-  void showFrame(ui::PictureBox* pic);
 
  private:
   void loadPictures();

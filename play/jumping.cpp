@@ -26,7 +26,6 @@ void FormMain::TimerJump_Timer() {
   if (g.JumpCharge <= 7) {
     const int n = g.JumpCharge;
     PicMeter->FillBox(w * (n - 1), 0, w * n, h, kSegment[n - 1]);
-    showFrame(PicMeter);
     platform::Sleep(300);
     return;
   }
@@ -93,7 +92,6 @@ void FormMain::jumpArc(int signedDistance) {
     const double left = l + (horiz ? signedDistance * w * p : 0);
     ImgPirol->moveTwips(left, top);
     ImgShadow->moveTwips(left, t + (horiz ? 0 : signedDistance * h * p));
-    showFrame(PicMain);
     platform::Sleep(200);
   }
 }
@@ -123,7 +121,6 @@ void ScreenEffects::slide(int delayMs) { f_.slideOneCell(delayMs); }
 void ScreenEffects::sunk() {
   f_.ImgPirol->setPicture(f_.PicElm[16]);
   f_.ImgShadow->setVisibleFlag(false);
-  f_.showFrame(f_.PicMain);
   platform::Sleep(200);
 }
 

@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "platform/clock.h"
 #include "ui/form.h"
 
 namespace ui {
@@ -158,15 +159,18 @@ void PictureBox::mousePressEvent(QMouseEvent* e) {
     onMouseDown(mouseButtonOf(e->button()), shiftOfMods(e->modifiers()), (e->position().x() - b) * TwipsPerPixel,
                 (e->position().y() - b) * TwipsPerPixel);
   QWidget::mousePressEvent(e);
+  platform::PaintPending();
 }
 
 void PictureBox::mouseReleaseEvent(QMouseEvent* e) {
   if (pressed_ && e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && onClick) onClick();
   pressed_ = false;
+  platform::PaintPending();
 }
 
 void PictureBox::mouseDoubleClickEvent(QMouseEvent*) {
   if (onDblClick) onDblClick();
+  platform::PaintPending();
 }
 
 ImageSprite::ImageSprite(PictureBox* on) : QWidget(on->canvas()) {

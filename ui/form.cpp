@@ -29,6 +29,19 @@ std::map<const Form*, QEventLoop*>& modalLoops() {
   return m;
 }
 
+// Paints, now, every change that waits in a shown window: widgets shown,
+// hidden or moved, new pictures, label texts and colours. Only painting runs
+// here, no input and no timer.
+void paintPendingChanges() {
+  // A widget shown or moved asks for its area through a posted event first.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateLater);
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (!w->isVisible()) continue;
+    QEvent update(QEvent::UpdateRequest);
+    QCoreApplication::sendEvent(w, &update);
+  }
+}
+
 }  // namespace
 
 // Routes every key press of the game's windows through Form::pressKey, so key
@@ -66,6 +79,7 @@ Form::Form(const QString& name) : QWidget(nullptr), name_(name) {
   if (!router && qApp) {
     router = new KeyRouter();
     qApp->installEventFilter(router);
+    platform::SetPendingPainter(paintPendingChanges);
   }
   setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                  Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
@@ -236,6 +250,12 @@ bool Form::handleShortcut(int keyCode, int shift) {
 }
 
 bool Form::pressKey(int keyCode, int shift) {
+  const bool took = takeKey(keyCode, shift);
+  platform::PaintPending();
+  return took;
+}
+
+bool Form::takeKey(int keyCode, int shift) {
   if (keyCode == vbKeyF1 && shift == 0) {
     ShowHelp();
     return true;

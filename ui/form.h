@@ -72,7 +72,8 @@ class Form : public QWidget {
   virtual void Form_Resize() {}
 
   // A key press as the user makes it: menu shortcuts, key preview, the default
-  // and cancel buttons. Returns true when the window took the key.
+  // and cancel buttons. Returns true when the window took the key. What the key
+  // changed is painted before it returns.
   bool pressKey(int keyCode, int shift = 0);
   // The close box, as the user clicking it.
   void clickCloseBox();
@@ -91,6 +92,7 @@ class Form : public QWidget {
 
  private:
   friend class KeyRouter;
+  bool takeKey(int keyCode, int shift);
   void relayout();
   QString name_;
   QMenuBar* menuBar_ = nullptr;

@@ -47,6 +47,7 @@ void Timer::fire() {
   running_ = true;
   if (onTimer) onTimer();
   running_ = false;
+  platform::PaintPending();
   // The next tick counts from the end of this one, as a busy handler delays it.
   if (enabled_) arm();
 }

@@ -1,0 +1,237 @@
+// What is on the screen while the game pauses: every change made before a
+// pause is painted when the pause starts, in the toolkit and on the screens
+// where it matters most (the outcome banners, the intro, the ending).
+#include <QApplication>
+#include <functional>
+#include <optional>
+
+#include "common/play_record.h"
+#include "ending/form_ending.h"
+#include "play/form_main.h"
+#include "shell/form_title.h"
+#include "tests/painted.h"
+#include "tests/screen_fixture.h"
+#include "ui/controls.h"
+#include "ui/form.h"
+#include "ui/keys.h"
+
+using namespace ui;
+
+namespace {
+
+// A window with one label, its client painted in a colour of its own; its key
+// handler and its timer make the change under test.
+class PaintProbe : public Form {
+ public:
+  PaintProbe() : Form("PaintProbe") {
+    setClientSizeTwips(3000, 1500);
+    client()->setAutoFillBackground(true);
+    QPalette pal = client()->palette();
+    pal.setColor(QPalette::Window, QColor(40, 90, 40));
+    client()->setPalette(pal);
+    label = new Label(client(), "before");
+    label->moveTwips(300, 300);
+    label->resizeTwips(1800, 450);
+    label->setBackColor(QColor(255, 255, 192));
+    setKeyPreview(true);
+    tick.onTimer = [this] { change(*label); };
+  }
+  void Form_KeyDown(int, int) override { change(*label); }
+  Label* label;
+  Timer tick{100};
+  std::function<void(Label&)> change;
+};
+
+// How the change comes, and when the screen is looked at.
+enum class Moment { EventsRunThenPause, PauseAtOnce, AfterATimerTick, AfterAKeyPress };
+
+struct ChangeCase {
+  const char* name;
+  bool labelShownAtFirst;
+  std::function<void(Label&)> change;
+  Moment moment;
+};
+
+const ChangeCase kChanges[] = {
+    {"shown, events run, pause", false, [](Label& l) { l.show(); }, Moment::EventsRunThenPause},
+    {"text changed, events run, pause", true, [](Label& l) { l.setCaption("after"); }, Moment::EventsRunThenPause},
+    {"colours changed, pause at once", true,
+     [](Label& l) {
+       l.setForeColor(Qt::white);
+       l.setBackColor(Qt::red);
+     },
+     Moment::PauseAtOnce},
+    {"moved, pause at once", true, [](Label& l) { l.moveTwips(900, 750); }, Moment::PauseAtOnce},
+    {"hidden, pause at once", true, [](Label& l) { l.hide(); }, Moment::PauseAtOnce},
+    {"text changed by a timer tick", true, [](Label& l) { l.setCaption("tick"); }, Moment::AfterATimerTick},
+    {"shown by a key press", false, [](Label& l) { l.show(); }, Moment::AfterAKeyPress},
+};
+
+}  // namespace
+
+TEST(PaintedPixels, EveryChangeIsOnTheScreenBeforeAPauseAndAfterATickOrAKey) {
+  for (const ChangeCase& c : kChanges) {
+    SCOPED_TRACE(c.name);
+    PaintProbe probe;
+    probe.change = c.change;
+    probe.label->setVisible(c.labelShownAtFirst);
+    probe.Show();
+    platform::DoEvents();
+    std::optional<QImage> painted;
+    QImage rendered;
+    auto look = [&] {
+      painted = Painted(probe.client());
+      rendered = Rendered(probe.client());
+    };
+    switch (c.moment) {
+      case Moment::EventsRunThenPause:
+      case Moment::PauseAtOnce: {
+        c.change(*probe.label);
+        if (c.moment == Moment::EventsRunThenPause) platform::DoEvents();
+        PauseWatch watch([&](int) {
+          if (!painted) look();
+        });
+        platform::Sleep(500);
+        break;
+      }
+      case Moment::AfterATimerTick:
+        probe.tick.setEnabled(true);
+        probe.tick.fire();  // as the clock does when the tick is due
+        look();
+        break;
+      case Moment::AfterAKeyPress:
+        probe.pressKey(vbKeyA);
+        look();
+        break;
+    }
+    ASSERT_TRUE(painted.has_value());
+    ASSERT_FALSE(painted->isNull()) << "the window was never painted";
+    EXPECT_TRUE(*painted == rendered) << "the change is not on the screen yet";
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The play screen.
+
+namespace {
+// Hero at (1,1) with spikes below him and a flower to his right.
+const std::vector<std::string> kField = {
+    "30 30 30 30",
+    "30 20@ 20Y 30",
+    "30 29 20 30",
+    "30 30 30 30",
+};
+}  // namespace
+
+class PaintedPlayTest : public ScreenTest {
+ protected:
+  void SetUp() override {
+    ScreenTest::SetUp();
+    writeMap({StageFromPicture(1, kField)});
+  }
+  FormMain& m() { return Forms::Main(); }
+  void startStage() {
+    startGame();
+    GS().StageNo = 1;
+    GoToScreen(2);
+  }
+};
+
+TEST_F(PaintedPlayTest, TheOutcomeBannerIsOnTheScreenForTheWholeWait) {
+  struct BannerCase {
+    const char* name;
+    int key;
+    QColor back;
+  };
+  // One after the other in one run: the rebuild of a stage must not leave the
+  // next banner unpainted.
+  const BannerCase cases[] = {
+      {"GIVE UP", vbKeyDelete, QColor(255, 255, 192)},
+      {"GIVE UP again", vbKeyDelete, QColor(255, 255, 192)},
+      {"MISS on spikes", vbKeyDown, QColor(255, 0, 0)},
+      {"MISS again", vbKeyDown, QColor(255, 0, 0)},
+  };
+  startStage();
+  for (const BannerCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    finishIntro();
+    std::optional<QImage> painted;
+    QImage rendered;
+    {
+      PauseWatch watch([&](int ms) {
+        if (painted || ms < 1300) return;  // the banner's own wait
+        painted = Painted(m().LabelMsg);
+        rendered = Rendered(m().LabelMsg);
+      });
+      key(c.key);
+    }
+    ASSERT_TRUE(painted.has_value());
+    ASSERT_FALSE(painted->isNull());
+    EXPECT_TRUE(*painted == rendered) << "the banner is not what the screen shows";
+    EXPECT_GT(PixelsOf(*painted, c.back), painted->width() * painted->height() / 2);
+  }
+}
+
+TEST_F(PaintedPlayTest, EachStepOfTheIntroIsOnTheScreenWhenItsTickEnds) {
+  startStage();
+  finishIntro();
+  key(vbKeyDelete);  // the stage is built again, with its intro
+  for (int tick = 1; tick <= 8; ++tick) {
+    SCOPED_TRACE(tick);
+    m().TimerStageOpen.fire();  // as the clock does every 200 ms
+    const int v = std::min(32 * tick, 255);
+    const QImage caption = Painted(m().LabelStageMsg);
+    ASSERT_FALSE(caption.isNull());
+    EXPECT_GT(PixelsOf(caption, QColor(v, v, v)), 20) << "the caption in its grey of this tick";
+    const QImage field = Painted(m().PicMain->canvas());
+    EXPECT_EQ(QColor(field.pixel(5, 5)), QColor(Qt::black)) << "the cover hides the field";
+  }
+  m().TimerStageOpen.fire();  // the cover lifts and the pieces come
+  const QImage field = Painted(m().PicMain->canvas());
+  EXPECT_TRUE(field == Rendered(m().PicMain->canvas()));
+  EXPECT_NE(QColor(field.pixel(5, 5)), QColor(Qt::black));
+}
+
+// ---------------------------------------------------------------------------
+// The ending, reached as a player does: a play record at stage 30, continue,
+// and the hidden clear.
+
+TEST_F(PaintedPlayTest, TheEndingsStaffHeadingAndStaffPicturesAreOnTheScreen) {
+  writeMap({StageFromPicture(30, kField)});
+  GS().StageReached = 30;
+  SavePlayInfo();
+  GS().reset();
+  startGame();
+  ASSERT_EQ(GS().StageReached, 30);
+  Forms::Title().mnuContinue->click();
+  finishIntro();
+  ASSERT_EQ(GS().StageNo, 30);
+
+  struct Seen {
+    int step;
+    QImage painted, rendered;
+  };
+  std::vector<Seen> staffHeading, staffPictures;
+  {
+    PauseWatch watch([&](int ms) {
+      const int step = GS().EndingStep;
+      if (step < 6 || ms != 4000) return;  // the ending's staff roll holds each sight 4 s
+      FormEnding& e = Forms::Ending();
+      if (step == 6 && e.LabelStaff[0]->isVisible())
+        staffHeading.push_back({step, Painted(e.LabelStaff[0]), Rendered(e.LabelStaff[0])});
+      if (e.PicStaff[0]->isVisible())
+        staffPictures.push_back(
+            {step, Painted(e.PicStaff[0]), e.PicStaff[0]->surface().convertToFormat(QImage::Format_RGB32)});
+    });
+    m().PicAdvice_KeyDown('K', ShiftMaskCtrl | ShiftMaskShift);
+    ASSERT_EQ(GS().EndingStep, -1) << "the ending has begun";
+    ASSERT_TRUE(platform::AdvanceUntil([] { return GS().EndingStep >= 14; }, 400000));
+  }
+  ASSERT_EQ(staffHeading.size(), 1u);
+  EXPECT_TRUE(staffHeading[0].painted == staffHeading[0].rendered) << "\" STAFF \" is not on the screen";
+  ASSERT_EQ(staffPictures.size(), 2u) << "one picture after each of the first two groups";
+  for (const Seen& s : staffPictures) {
+    SCOPED_TRACE(s.step);
+    EXPECT_TRUE(s.painted == s.rendered) << "the staff picture is not on the screen";
+  }
+}
