@@ -77,8 +77,10 @@ void Sleep(int ms) {
 }
 
 // The toolkit on its own leaves painting for an idle moment, which never comes
-// before a pause: so what changed is painted here, before returning.
+// before a pause: so what changed is painted here, first (it waits behind no
+// other event) and once more for what the events changed.
 void DoEvents() {
+  PaintPending();
   if (QCoreApplication::instance()) QCoreApplication::processEvents(QEventLoop::AllEvents);
   if (g_virtual) fireDueTimers();
   PaintPending();

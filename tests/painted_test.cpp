@@ -5,7 +5,6 @@
 #include <functional>
 #include <optional>
 
-#include "common/play_record.h"
 #include "ending/form_ending.h"
 #include "play/form_main.h"
 #include "shell/form_title.h"
@@ -198,9 +197,8 @@ TEST_F(PaintedPlayTest, EachStepOfTheIntroIsOnTheScreenWhenItsTickEnds) {
 
 TEST_F(PaintedPlayTest, TheEndingsStaffHeadingAndStaffPicturesAreOnTheScreen) {
   writeMap({StageFromPicture(30, kField)});
-  GS().StageReached = 30;
-  SavePlayInfo();
-  GS().reset();
+  // The same record the smoke test starts the real program with.
+  ASSERT_TRUE(QFile::copy(KORIMO_SOURCE_DIR "/tests/data/PlayInfo-stage30.DAT", path("PlayInfo.DAT")));
   startGame();
   ASSERT_EQ(GS().StageReached, 30);
   Forms::Title().mnuContinue->click();

@@ -1,0 +1,190 @@
+// Looks at a window's pixels on the X server, as a player's eye would.
+//
+//   screen_probe keys  NAME X Y W H PRESSES GAP_MS KEY [KEY...]
+//     Presses the keys in turn (through XTest), each time measuring from the
+//     press to the first changed pixel of the area (window coordinates), and
+//     prints every latency, the median and the 95th percentile in ms.
+//   screen_probe watch NAME X Y W H R G B MS [KEY]
+//     Presses KEY (if given), then for MS milliseconds notes every stretch of
+//     time during which the whole area shows the colour R,G,B, and prints the
+//     longest one in ms.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double msSince(Clock::time_point t0) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+}
+
+Window findWindow(Display* d, Window w, const char* name) {
+  char* title = nullptr;
+  if (XFetchName(d, w, &title) && title) {
+    const bool match = std::strcmp(title, name) == 0;
+    XFree(title);
+    if (match) {
+      XWindowAttributes a;
+      if (XGetWindowAttributes(d, w, &a) && a.map_state == IsViewable) return w;
+    }
+  }
+  // Titles in UTF-8 are kept in _NET_WM_NAME.
+  Atom netName = XInternAtom(d, "_NET_WM_NAME", True), utf8 = XInternAtom(d, "UTF8_STRING", True);
+  if (netName != None) {
+    Atom type;
+    int format;
+    unsigned long n, after;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(d, w, netName, 0, 1024, False, utf8, &type, &format, &n, &after, &data) == Success &&
+        data) {
+      const bool match = std::string(reinterpret_cast<char*>(data), n) == name;
+      XFree(data);
+      XWindowAttributes a;
+      if (match && XGetWindowAttributes(d, w, &a) && a.map_state == IsViewable) return w;
+    }
+  }
+  Window root, parent, *kids = nullptr;
+  unsigned int count = 0;
+  if (!XQueryTree(d, w, &root, &parent, &kids, &count)) return 0;
+  Window found = 0;
+  for (unsigned int i = 0; i < count && !found; ++i) found = findWindow(d, kids[i], name);
+  if (kids) XFree(kids);
+  return found;
+}
+
+Window waitForWindow(Display* d, const char* name) {
+  for (int i = 0; i < 400; ++i) {
+    if (Window w = findWindow(d, DefaultRootWindow(d), name)) return w;
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  }
+  return 0;
+}
+
+struct Area {
+  int x, y, w, h;
+};
+
+std::vector<unsigned long> grab(Display* d, Window w, const Area& a) {
+  std::vector<unsigned long> px;
+  XImage* img = XGetImage(d, w, a.x, a.y, a.w, a.h, AllPlanes, ZPixmap);
+  if (!img) return px;
+  px.reserve(static_cast<size_t>(a.w) * a.h);
+  for (int y = 0; y < a.h; ++y)
+    for (int x = 0; x < a.w; ++x) px.push_back(XGetPixel(img, x, y) & 0xFFFFFF);
+  XDestroyImage(img);
+  return px;
+}
+
+void press(Display* d, const char* keyName) {
+  const KeyCode code = XKeysymToKeycode(d, XStringToKeysym(keyName));
+  XTestFakeKeyEvent(d, code, True, CurrentTime);
+  XTestFakeKeyEvent(d, code, False, CurrentTime);
+  XFlush(d);
+}
+
+void focus(Display* d, Window w) {
+  XSetInputFocus(d, w, RevertToParent, CurrentTime);
+  XSync(d, False);
+}
+
+double percentile(std::vector<double> v, double p) {
+  std::sort(v.begin(), v.end());
+  const size_t i = static_cast<size_t>(p * (v.size() - 1) + 0.5);
+  return v[std::min(i, v.size() - 1)];
+}
+
+int keys(Display* d, Window w, const Area& a, int presses, int gapMs, const std::vector<const char*>& names) {
+  std::vector<double> latencies;
+  for (int i = 0; i < presses; ++i) {
+    focus(d, w);
+    const auto before = grab(d, w, a);
+    const auto t0 = Clock::now();
+    press(d, names[i % names.size()]);
+    double took = -1;
+    while (msSince(t0) < 2000) {
+      if (grab(d, w, a) != before) {
+        took = msSince(t0);
+        break;
+      }
+    }
+    if (took < 0) {
+      std::fprintf(stderr, "press %d: nothing changed within 2 s\n", i + 1);
+      return 1;
+    }
+    latencies.push_back(took);
+    std::this_thread::sleep_for(std::chrono::milliseconds(gapMs));
+  }
+  std::printf("latencies ms:");
+  for (double l : latencies) std::printf(" %.1f", l);
+  std::printf("\nmedian %.2f p95 %.2f n %zu\n", percentile(latencies, 0.5), percentile(latencies, 0.95),
+              latencies.size());
+  return 0;
+}
+
+int watch(Display* d, Window w, const Area& a, unsigned long colour, int ms, const char* key) {
+  if (key) {
+    focus(d, w);
+    press(d, key);
+  }
+  const auto t0 = Clock::now();
+  double longest = 0, since = -1;
+  int stretches = 0;
+  while (msSince(t0) < ms) {
+    const auto px = grab(d, w, a);
+    const bool bare = !px.empty() && std::all_of(px.begin(), px.end(), [&](unsigned long p) { return p == colour; });
+    const double now = msSince(t0);
+    if (bare && since < 0) {
+      since = now;
+      ++stretches;
+    } else if (!bare && since >= 0) {
+      longest = std::max(longest, now - since);
+      since = -1;
+    }
+  }
+  if (since >= 0) longest = std::max(longest, msSince(t0) - since);
+  std::printf("longest bare stretch %.1f ms (%d stretches)\n", longest, stretches);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 8) {
+    std::fprintf(stderr, "usage: see the head of screen_probe.cpp\n");
+    return 2;
+  }
+  Display* d = XOpenDisplay(nullptr);
+  if (!d) {
+    std::fprintf(stderr, "no X display\n");
+    return 2;
+  }
+  const std::string mode = argv[1];
+  const Window w = waitForWindow(d, argv[2]);
+  if (!w) {
+    std::fprintf(stderr, "no window named %s\n", argv[2]);
+    return 1;
+  }
+  const Area a{std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]), std::atoi(argv[6])};
+  int rc = 2;
+  if (mode == "keys" && argc >= 10) {
+    rc = keys(d, w, a, std::atoi(argv[7]), std::atoi(argv[8]), std::vector<const char*>(argv + 9, argv + argc));
+  } else if (mode == "watch" && argc >= 11) {
+    const unsigned long colour =
+        (std::strtoul(argv[7], nullptr, 10) << 16) | (std::strtoul(argv[8], nullptr, 10) << 8) |
+        std::strtoul(argv[9], nullptr, 10);
+    rc = watch(d, w, a, colour, std::atoi(argv[10]), argc > 11 ? argv[11] : nullptr);
+  }
+  XCloseDisplay(d);
+  return rc;
+}
