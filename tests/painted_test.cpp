@@ -195,7 +195,7 @@ TEST_F(PaintedPlayTest, EachStepOfTheIntroIsOnTheScreenWhenItsTickEnds) {
 // The ending, reached as a player does: a play record at stage 30, continue,
 // and the hidden clear.
 
-TEST_F(PaintedPlayTest, TheEndingsStaffHeadingAndStaffPicturesAreOnTheScreen) {
+TEST_F(PaintedPlayTest, TheWholeEndingIsOnTheScreenAtEveryPause) {
   writeMap({StageFromPicture(30, kField)});
   // The same record the smoke test starts the real program with.
   ASSERT_TRUE(QFile::copy(KORIMO_SOURCE_DIR "/tests/data/PlayInfo-stage30.DAT", path("PlayInfo.DAT")));
@@ -210,21 +210,33 @@ TEST_F(PaintedPlayTest, TheEndingsStaffHeadingAndStaffPicturesAreOnTheScreen) {
     QImage painted, rendered;
   };
   std::vector<Seen> staffHeading, staffPictures;
+  int pauses = 0, unpainted = 0;
   {
     PauseWatch watch([&](int ms) {
       const int step = GS().EndingStep;
-      if (step < 6 || ms != 4000) return;  // the ending's staff roll holds each sight 4 s
+      if (step == 0) return;  // not yet begun
       FormEnding& e = Forms::Ending();
+      if (!e.isVisible()) return;
+      ++pauses;
+      if (!(Painted(e.client()) == Rendered(e.client()))) ++unpainted;
+      if (step < 6 || ms != 4000) return;  // the staff roll holds each sight 4 s
       if (step == 6 && e.LabelStaff[0]->isVisible())
         staffHeading.push_back({step, Painted(e.LabelStaff[0]), Rendered(e.LabelStaff[0])});
       if (e.PicStaff[0]->isVisible())
         staffPictures.push_back(
             {step, Painted(e.PicStaff[0]), e.PicStaff[0]->surface().convertToFormat(QImage::Format_RGB32)});
     });
-    m().PicAdvice_KeyDown('K', ShiftMaskCtrl | ShiftMaskShift);
+    // The advice picture takes the keyboard when clicked; then the hidden clear.
+    m().activateWindow();
+    m().PicAdvice->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), m().PicAdvice);
+    key('K', ShiftMaskCtrl | ShiftMaskShift);
     ASSERT_EQ(GS().EndingStep, -1) << "the ending has begun";
-    ASSERT_TRUE(platform::AdvanceUntil([] { return GS().EndingStep >= 14; }, 400000));
+    ASSERT_TRUE(platform::AdvanceUntil([] { return GS().EndingStep >= 19; }, 400000));
+    advance(2000);  // the closing screen flashes
   }
+  EXPECT_GT(pauses, 300) << "the dissolves pause at each of their cells";
+  EXPECT_EQ(unpainted, 0) << "pauses that began with changes not yet on the screen, of " << pauses;
   ASSERT_EQ(staffHeading.size(), 1u);
   EXPECT_TRUE(staffHeading[0].painted == staffHeading[0].rendered) << "\" STAFF \" is not on the screen";
   ASSERT_EQ(staffPictures.size(), 2u) << "one picture after each of the first two groups";

@@ -1,9 +1,12 @@
 // Every built-in stage, played through the real play screen from its stored
-// solution, as a player presses the keys, ends in CLEAR.
+// solution, as a player presses the keys, ends in CLEAR; and at every pause on
+// the way (walk, spin, splash, jump frames, meter, banners) the screen shows
+// the play window as it stands.
 #include <QFile>
 
 #include "play/form_main.h"
 #include "play/stage_solver.h"
+#include "tests/painted.h"
 #include "tests/screen_fixture.h"
 #include "ui/keys.h"
 
@@ -47,11 +50,21 @@ TEST_P(StageReplayTest, TheStoredSolutionClearsTheStage) {
   GoToScreen(2);
   finishIntro();
   FormMain& m = Forms::Main();
-  for (size_t i = 0; i < actions.size(); ++i) {
-    ASSERT_EQ(GS().StageNo, stage) << "the stage ended early, before action " << i;
-    ASSERT_EQ(GS().PlayActive, -1) << "before action " << i;
-    press(actions[i]);
+  int pauses = 0, unpainted = 0;
+  {
+    PauseWatch watch([&](int) {
+      if (!m.isVisible()) return;
+      ++pauses;
+      if (!(Painted(m.client()) == Rendered(m.client()))) ++unpainted;
+    });
+    for (size_t i = 0; i < actions.size(); ++i) {
+      ASSERT_EQ(GS().StageNo, stage) << "the stage ended early, before action " << i;
+      ASSERT_EQ(GS().PlayActive, -1) << "before action " << i;
+      press(actions[i]);
+    }
   }
+  EXPECT_GT(pauses, 0);
+  EXPECT_EQ(unpainted, 0) << "pauses that began with changes not yet on the screen, of " << pauses;
   EXPECT_EQ(m.LabelMsg->Caption(), "CLEAR !");
   if (stage < 30) {
     EXPECT_EQ(GS().StageNo, stage + 1);
