@@ -462,7 +462,10 @@ void FormEdit::EditStart() {
   g.StageComment = platform::NowDateTimeText();
   EditInitialize();
   const platform::TextRead file = platform::ReadTextLines(g.MapFilePath);
-  bool found = false;
+  // A map file that could not be read may well hold the slot: the load then
+  // decides, rather than the slot opening empty and its first save burying
+  // the stored stage.
+  bool found = file.status == platform::FileStatus::NoRead || file.status == platform::FileStatus::TooLarge;
   for (int i = 1; i < file.lines.size() && !found; ++i) {
     const QString& line = file.lines[i];
     found = line.startsWith(QLatin1Char('@')) && TextValue(line.right(2).toStdString()) == g.StageNo;

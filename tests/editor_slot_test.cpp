@@ -441,6 +441,35 @@ TEST_F(EditorSlotTest, AMapFileThatDisappearedIsMadeAgainWithItsHeader) {
   EXPECT_EQ(mapLines().size(), 2 + 21);
 }
 
+// A slot whose map file cannot be read never opens as an empty slot whose
+// first save would bury the stored stage.
+TEST_F(EditorSlotTest, AMapFileThatCannotBeReadNeverOpensTheSlotEmpty) {
+  writeUserMap({StageFromPicture(5, {"20@ 20S"})});
+  GS().MapFilePath = mapPath();
+  GS().StageNo = 5;
+  platform::ResetFileCalls();
+  platform::FailFileCall(2, EIO);  // the first look into the file
+  ed().EditStart();
+  platform::StopWatchingFileCalls();
+  EXPECT_EQ(GS().ManyST, 1) << "the stored stage is open";
+  EXPECT_EQ(blocks(5).size(), 1);
+  EXPECT_EQ(GS().NewStage, 0);
+
+  QFile f(mapPath());
+  ASSERT_TRUE(f.open(QIODevice::Append));
+  f.write(QByteArray(platform::MaxTextFileBytes, 'x'));
+  f.close();
+  const QByteArray before = [&] {
+    f.open(QIODevice::ReadOnly);
+    return f.readAll();
+  }();
+  f.close();
+  EXPECT_THROW(ed().EditStart(), ProgramEnded);
+  EXPECT_EQ(asked(kLoadFailed), 1);
+  f.open(QIODevice::ReadOnly);
+  EXPECT_EQ(f.readAll(), before);
+}
+
 TEST_F(EditorSlotTest, MenuShortcutsRunTheButtonsAndTheHelpItemOpensTheHelp) {
   openSlot(5);
   place(ElmStone, {12});
