@@ -1,11 +1,14 @@
 #include "common/map_files.h"
 
+#include <QFileInfo>
+
 #include "common/game_state.h"
 #include "common/music.h"
 #include "platform/text_file.h"
 #include "ui/msgbox.h"
 
 namespace {
+QString U(const char* s) { return QString::fromUtf8(s); }
 QString nn(int n) { return QString("%1").arg(n, 2, 10, QChar('0')); }
 QByteArray nnBytes(int n) { return nn(n).toLatin1(); }
 QString dataFile(const QString& name) { return platform::JoinPath(GS().DataDir, name); }
@@ -26,9 +29,13 @@ bool splitBlock(const QList<QByteArray>& lines, int n, QList<QByteArray>* others
   return !inside;
 }
 
+// The header of a user map file, "<YourMD01.DAT>" and the tag line.
+QList<QByteArray> userMapHeader(const QString& path) {
+  return {"<" + QFileInfo(path).fileName().toLatin1() + ">", "<KORIMO MAPDATA FOR USERS>"};
+}
+
 void endMarkerMissing() {
-  ui::MsgBox(QString::fromUtf8("データブロックの終端が見つかりません！"), ui::vbOKOnly | ui::vbCritical,
-             QString::fromUtf8("致命的なエラー"));
+  ui::MsgBox(U("データブロックの終端が見つかりません！"), ui::vbOKOnly | ui::vbCritical, U("致命的なエラー"));
 }
 }  // namespace
 
@@ -36,61 +43,82 @@ QString MapFileOf(int16_t MapNo) {
   return MapNo == 0 ? dataFile("MapData.DAT") : dataFile("YourMD" + nn(MapNo) + ".DAT");
 }
 
-void CreateUserMapFile(int16_t MapNo) {
-  platform::WriteTextLines(MapFileOf(MapNo), {"<YourMD" + nn(MapNo) + ".DAT>", "<KORIMO MAPDATA FOR USERS>"});
+bool CreateUserMapFile(int16_t MapNo) {
+  const QString path = MapFileOf(MapNo);
+  return platform::WriteRawLines(path, userMapHeader(path)) == platform::FileStatus::Ok;
+}
+
+BlockChange ReplaceBlock(const QString& MapPath, int16_t BlockNo, const QList<QByteArray>& block) {
+  GameState& g = GS();
+  g.DeleteOK = 0;
+  const platform::RawRead in = platform::ReadRawLines(MapPath);
+  QList<QByteArray> kept, removed;
+  if (in.status == platform::FileStatus::NotFound) {
+    // Nothing to remove; a block to store makes the file again.
+    if (block.isEmpty()) {
+      g.DeleteOK = -1;
+      return BlockChange::Done;
+    }
+    kept = userMapHeader(MapPath);
+  } else if (in.status != platform::FileStatus::Ok) {
+    // A file that could not be read is left alone rather than emptied.
+    return BlockChange::ReadFailed;
+  } else if (!splitBlock(in.lines, BlockNo, &kept, &removed)) {
+    endMarkerMissing();
+    return BlockChange::EndMissing;
+  }
+  if (platform::WriteRawLines(MapPath, kept + block) != platform::FileStatus::Ok) return BlockChange::WriteFailed;
+  g.DeleteOK = -1;
+  return BlockChange::Done;
+}
+
+void ShowMapFileFailure(const QString& MapPath, BlockChange what) {
+  const QString name = "[" + QFileInfo(MapPath).fileName() + "]";
+  const QString said = what == BlockChange::ReadFailed ? name + U("が読めませんでした。") : name + U("に書きこめませんでした。");
+  ui::MsgBox(said + "\r" + U("ステージデータは変更されていません。"), ui::vbOKOnly | ui::vbCritical, U("エラー"));
+}
+
+bool StoreStageBlock(const QString& MapPath, int16_t BlockNo, const QList<QByteArray>& block) {
+  const BlockChange change = ReplaceBlock(MapPath, BlockNo, block);
+  if (change == BlockChange::ReadFailed || change == BlockChange::WriteFailed) ShowMapFileFailure(MapPath, change);
+  return change == BlockChange::Done;
 }
 
 void DeleteStageBlock(int16_t BlockNo) { RemoveBlock(BlockNo, GS().MapFilePath); }
 
-void RemoveBlock(int16_t BlockNo, const QString& MapPath) {
-  const platform::RawRead in = platform::ReadRawLines(MapPath);
-  QList<QByteArray> kept, removed;
-  if (!splitBlock(in.lines, BlockNo, &kept, &removed)) {
-    endMarkerMissing();
-    GS().DeleteOK = 0;
-    return;
-  }
-  // The rewrite goes through a temporary file renamed over the map file, so a
-  // failed write never leaves the player without their stages. A file that
-  // could not be read is left alone rather than emptied.
-  if (in.status == platform::FileStatus::Ok) platform::WriteRawLines(MapPath, kept);
-  GS().DeleteOK = -1;
-}
+void RemoveBlock(int16_t BlockNo, const QString& MapPath) { StoreStageBlock(MapPath, BlockNo, {}); }
 
-void PickUpBlock(const QString& MapPath, int16_t BlockNo) {
+PickedBlock PickUpBlock(const QString& MapPath, int16_t BlockNo) {
+  PickedBlock picked;
   const platform::RawRead in = platform::ReadRawLines(MapPath);
-  QList<QByteArray> others, picked;
-  const bool whole = splitBlock(in.lines, BlockNo, &others, &picked);
-  const QString pickup = dataFile("pickup.DAT");
-  if (!whole) {
+  if (in.status != platform::FileStatus::Ok) return picked;
+  QList<QByteArray> others;
+  if (!splitBlock(in.lines, BlockNo, &others, &picked.lines)) {
     endMarkerMissing();
-    platform::DeleteFile(pickup);
     GS().DeleteOK = 0;
     EndProgram();
   }
-  platform::WriteRawLines(pickup, picked);
+  picked.ok = true;
+  return picked;
 }
 
-void AppendPickedBlock(int16_t BlockNo, const QString& MapPath) {
-  const QString pickup = dataFile("pickup.DAT");
-  const platform::RawRead in = platform::ReadRawLines(pickup);
-  if (!in.lines.isEmpty()) {
-    QList<QByteArray> out{"@" + nnBytes(BlockNo)};
-    for (const QByteArray& line : in.lines)
-      if (!line.startsWith('@') && !line.startsWith("END@")) out << line;
-    out << "END@" + nnBytes(BlockNo);
-    platform::AppendRawLines(MapPath, out);
+QList<QByteArray> RenumberedBlock(const QList<QByteArray>& picked, int16_t BlockNo) {
+  if (picked.isEmpty()) return {};
+  QList<QByteArray> out{"@" + nnBytes(BlockNo)};
+  for (const QByteArray& line : picked)
+    if (!line.startsWith('@') && !line.startsWith("END@")) out << line;
+  out << "END@" + nnBytes(BlockNo);
+  return out;
+}
+
+bool CopyStageBlock(int16_t SrcBlock, int16_t SrcMap, int16_t DstBlock, int16_t DstMap) {
+  // The source is picked up before the target changes, so both may be the
+  // same file and even the same slot (the block then moves to the end).
+  const QString src = MapFileOf(SrcMap);
+  const PickedBlock picked = PickUpBlock(src, SrcBlock);
+  if (!picked.ok) {
+    ShowMapFileFailure(src, BlockChange::ReadFailed);
+    return false;
   }
-  platform::DeleteFile(pickup);
-}
-
-void CopyStageBlock(int16_t SrcBlock, int16_t SrcMap, int16_t DstBlock, int16_t DstMap) {
-  const QString src = MapFileOf(SrcMap), dst = MapFileOf(DstMap);
-  PickUpBlock(src, SrcBlock);
-  GameState& g = GS();
-  const QString keep = g.MapFilePath;
-  g.MapFilePath = dst;
-  DeleteStageBlock(DstBlock);
-  g.MapFilePath = keep;
-  AppendPickedBlock(DstBlock, dst);
+  return StoreStageBlock(MapFileOf(DstMap), DstBlock, RenumberedBlock(picked.lines, DstBlock));
 }

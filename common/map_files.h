@@ -1,15 +1,53 @@
 #pragma once
 // Map files and the operations on their blocks. A map file is never edited in
-// place: a block is appended at the end, removed by rewriting the file through
-// a temporary file, and moved between files through a one-block pick-up file.
+// place: every change rewrites the whole file through a temporary file renamed
+// over it, so a failure or a crash leaves the old file or the new one, never a
+// file without the slot. Replacing a block, which the game describes as removing
+// it and then appending the new one at the end, is one such rewrite.
+#include <QByteArray>
+#include <QList>
 #include <QString>
 #include <cstdint>
 
 // The file of map number 0 (built-in) or 1..5 (user map files), in the data folder.
 QString MapFileOf(int16_t MapNo);
-void CreateUserMapFile(int16_t MapNo);
+// Writes user map file MapNo anew: its two header lines and no block. False
+// when it could not be written; the old file then stays.
+bool CreateUserMapFile(int16_t MapNo);
+
+// What a change of a map file came to. Anything but Done leaves the file as it was.
+enum class BlockChange { Done, EndMissing, ReadFailed, WriteFailed };
+
+// Removes every block BlockNo of the map file (head to end line, and a stray
+// end line of it) and appends `block` at the end, nothing when it is empty: the
+// bytes the removal and then the append would give, in one rewrite. A map file
+// that is missing is made again with its two header lines before the block.
+// A head of BlockNo without its end line shows its message and changes nothing.
+// Sets DeleteOK: -1 done, 0 not.
+BlockChange ReplaceBlock(const QString& MapPath, int16_t BlockNo, const QList<QByteArray>& block);
+// ReplaceBlock, and the message for a file that could not be read or written.
+// True when done.
+bool StoreStageBlock(const QString& MapPath, int16_t BlockNo, const QList<QByteArray>& block);
+// The message for a map file that could not be read or written.
+void ShowMapFileFailure(const QString& MapPath, BlockChange what);
+
+// Removes block BlockNo from MapFilePath; DeleteOK tells whether it was done.
 void DeleteStageBlock(int16_t BlockNo);
 void RemoveBlock(int16_t BlockNo, const QString& MapPath);
-void PickUpBlock(const QString& MapPath, int16_t BlockNo);
-void AppendPickedBlock(int16_t BlockNo, const QString& MapPath);
-void CopyStageBlock(int16_t SrcBlock, int16_t SrcMap, int16_t DstBlock, int16_t DstMap);
+
+// Block BlockNo of a map file, head to end line as it stands there; no lines
+// when the file holds no such block. A head without its end line ends the
+// program after its message.
+struct PickedBlock {
+  bool ok = false;  // false when the map file could not be read
+  QList<QByteArray> lines;
+};
+PickedBlock PickUpBlock(const QString& MapPath, int16_t BlockNo);
+// The picked lines as block BlockNo: "@" & NN, every line that is no marker,
+// "END@" & NN; nothing for an empty pick-up. The number they had does not matter.
+QList<QByteArray> RenumberedBlock(const QList<QByteArray>& picked, int16_t BlockNo);
+
+// Replaces the target's block with a renumbered copy of the source's block,
+// or removes it when the source slot is empty. False when nothing was changed
+// (its message shown).
+bool CopyStageBlock(int16_t SrcBlock, int16_t SrcMap, int16_t DstBlock, int16_t DstMap);

@@ -31,7 +31,9 @@ void LoadPlayInfo() {
   SetMusicSetting(true);
   SetSoundSetting(true);
 
-  const platform::TextRead read = platform::ReadTextLines(PlayInfoPath());
+  // Only the record line counts, so a file of any size is read as far as the
+  // size limit and searched for it there.
+  const platform::RawRead read = platform::ReadLeadingRawLines(PlayInfoPath());
   if (read.status == platform::FileStatus::NotFound) {
     // A first start: nothing played yet, so the playing time is known and 0.
     playrecord::PlayRecordValues first;
@@ -45,7 +47,7 @@ void LoadPlayInfo() {
     return;
   }
 
-  const playrecord::DecodedRecord rec = playrecord::DecodeRecord(read.lines);
+  const playrecord::DecodedRecord rec = playrecord::DecodeRecordFile(read.lines);
   if (!rec.values.BgmOn) SetMusicSetting(false);
   if (!rec.values.SoundOn) SetSoundSetting(false);
   if (!rec.good) {

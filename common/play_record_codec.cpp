@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <limits>
 
+#include "platform/text_file.h"
+
 namespace playrecord {
 
 const char* const RecordTitle = "<Players' Information> For Korimo";
@@ -98,6 +100,12 @@ DecodedRecord DecodeRecord(const QStringList& lines) {
   v.PlaySeconds = seconds;
   v.PlayTimeKnown = true;
   return r;
+}
+
+DecodedRecord DecodeRecordFile(const QList<QByteArray>& rawLines) {
+  for (const QByteArray& line : rawLines)
+    if (line.startsWith("PI")) return DecodeRecord({platform::DecodeCp932(line)});
+  return DecodeRecord({});
 }
 
 }  // namespace playrecord

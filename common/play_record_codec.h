@@ -2,6 +2,8 @@
 // The play record's text form, without files or windows: the record line with
 // its check characters, and the reading of a whole record back into values.
 // The check characters make a record edited by hand, or damaged, unreadable.
+#include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -44,5 +46,9 @@ struct DecodedRecord {
   PlayRecordValues values;
 };
 DecodedRecord DecodeRecord(const QStringList& lines);
+// The record of a file's raw lines: the first line that begins with "PI" is
+// decoded and judged; the title line and the date line are never read, so
+// what they hold cannot spoil the record.
+DecodedRecord DecodeRecordFile(const QList<QByteArray>& rawLines);
 
 }  // namespace playrecord

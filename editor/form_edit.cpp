@@ -462,7 +462,10 @@ void FormEdit::EditStart() {
   g.StageComment = platform::NowDateTimeText();
   EditInitialize();
   const platform::TextRead file = platform::ReadTextLines(g.MapFilePath);
-  bool found = false;
+  // A map file that could not be read may well hold the slot: the load then
+  // decides, rather than the slot opening empty and its first save burying
+  // the stored stage.
+  bool found = file.status == platform::FileStatus::NoRead || file.status == platform::FileStatus::TooLarge;
   for (int i = 1; i < file.lines.size() && !found; ++i) {
     const QString& line = file.lines[i];
     found = line.startsWith(QLatin1Char('@')) && TextValue(line.right(2).toStdString()) == g.StageNo;
@@ -504,33 +507,30 @@ void FormEdit::LoadStageData(int BlockNo) {
 
 bool FormEdit::SaveStageData(bool FirstFlw, int BgmSel) {
   GameState& g = GS();
-  const int blockNo = g.TestPlay ? 0 : g.StageNo;
-  const QStringList lines = stageBlockLines(EditStageBlock(g, FirstFlw, BgmSel), blockNo);
-  if (platform::AppendTextLines(g.MapFilePath, lines) == platform::FileStatus::Ok) return true;
-  ui::MsgBox(U("データを保存できませんでした。"), ui::vbOKOnly | ui::vbCritical, U("エラー"));
-  return false;
+  const int16_t blockNo = g.TestPlay ? 0 : g.StageNo;
+  QList<QByteArray> lines;
+  for (const QString& line : stageBlockLines(EditStageBlock(g, FirstFlw, BgmSel), blockNo))
+    lines << platform::EncodeCp932(line);
+  return StoreStageBlock(g.MapFilePath, blockNo, lines);
 }
 
-bool FormEdit::replaceBlock(int BlockNo) {
-  DeleteStageBlock(static_cast<int16_t>(BlockNo));
-  if (GS().DeleteOK == 0) return false;
-  return SaveStageData(OptFirst[0]->Value(), VScrBGM->Value());
-}
-
-void FormEdit::ComSave_Click() {
+bool FormEdit::saveSlot() {
   GameState& g = GS();
   Renewal(false);
   g.TestPlay = false;
   setMousePointer(ui::Pointer::Hourglass);
-  const bool saved = replaceBlock(g.StageNo);
+  const bool saved = SaveStageData(OptFirst[0]->Value(), VScrBGM->Value());
   setMousePointer(ui::Pointer::Default);
   // A save that did not reach the file keeps the mark, so leaving still asks.
   if (!saved) {
     Renewal(true);
-    return;
+    return false;
   }
   LabelSaveTime->setCaption(platform::NowTimeText());
+  return true;
 }
+
+void FormEdit::ComSave_Click() { saveSlot(); }
 
 void FormEdit::ComLoad_Click() {
   EditInitialize();
@@ -548,11 +548,12 @@ void FormEdit::ComNew_Click() {
   setMousePointer(ui::Pointer::Default);
 }
 
-void FormEdit::saveOnLeaving() {
+bool FormEdit::saveOnLeaving() {
   setMousePointer(ui::Pointer::Hourglass);
-  replaceBlock(GS().StageNo);
+  const bool saved = SaveStageData(OptFirst[0]->Value(), VScrBGM->Value());
   platform::DoEvents();
   setMousePointer(ui::Pointer::Default);
+  return saved;
 }
 
 void FormEdit::dropNewSlot() {
@@ -570,7 +571,8 @@ void FormEdit::ComEnd_Click() {
   } else if (g.Renewed == -1) {
     const int answer = ui::MsgBox(EndQuestion, ui::vbYesNoCancel, EndTitle);
     if (answer == ui::vbCancel) return;
-    if (answer == ui::vbYes) saveOnLeaving();
+    // The edits would be lost with the editor: it stays for another try or No.
+    if (answer == ui::vbYes && !saveOnLeaving()) return;
   }
   g.TestPlay = false;
   StopBgm();
@@ -579,14 +581,19 @@ void FormEdit::ComEnd_Click() {
 }
 
 void FormEdit::Form_Unload(int& Cancel) {
-  (void)Cancel;
   GameState& g = GS();
   Hide();
   if (g.Renewed == 0 && g.NewStage == -1) {
     ui::MsgBox(DropNewText, ui::vbOKOnly, DropNewTitle);
     dropNewSlot();
   } else if (g.Renewed == -1) {
-    if (ui::MsgBox(EndQuestion, ui::vbYesNo, EndTitle) == ui::vbYes) saveOnLeaving();
+    if (ui::MsgBox(EndQuestion, ui::vbYesNo, EndTitle) == ui::vbYes && !saveOnLeaving()) {
+      // The edits would end with the program: the editor stays open instead.
+      g.TestPlay = false;
+      Cancel = 1;
+      Show();
+      return;
+    }
   }
   g.TestPlay = false;
   StopBgm();
@@ -604,7 +611,7 @@ void FormEdit::ComConvert_Click() {
   g.TestPlay = true;
   StopBgm();
   setMousePointer(ui::Pointer::Hourglass);
-  const bool saved = replaceBlock(0);
+  const bool saved = SaveStageData(OptFirst[0]->Value(), VScrBGM->Value());
   setMousePointer(ui::Pointer::Default);
   // Without its block the play screen would have nothing to read.
   if (!saved) {
@@ -618,7 +625,8 @@ void FormEdit::ComConvert_Click() {
 }
 
 void FormEdit::mnuTestPlay_Click(int Index) {
-  if (Index == 1) ComSave_Click();
+  // "Save, then test": a save that failed has said so, and the test waits.
+  if (Index == 1 && !saveSlot()) return;
   ComConvert_Click();
 }
 

@@ -77,7 +77,10 @@ class FormEdit : public ui::Form {
   // Slot editing and storage.
   void EditStart();
   void LoadStageData(int BlockNo);
-  // Appends the stage as a block; false when the file could not be written.
+  // Stores the stage as the slot's block (the test block 00 during a test
+  // play): the old block goes and the new one is appended at the end of the
+  // map file, in one rewrite. False when the file did not change (its message
+  // shown); an old block without its end line is left as it was.
   bool SaveStageData(bool FirstFlw, int BgmSel);
   void ComSave_Click();
   void ComLoad_Click();
@@ -97,11 +100,9 @@ class FormEdit : public ui::Form {
   void buildControls();
   void showCounters();
   void selectFirstFlower(int Index);
-  // Removes block BlockNo and appends the editor's stage in its place. A
-  // removal that found the old block damaged leaves the file as it was and
-  // nothing is appended, so no second block of that number hides behind it.
-  bool replaceBlock(int BlockNo);
-  void saveOnLeaving();
+  // "記憶": false when the save failed; the stage then stays modified.
+  bool saveSlot();
+  bool saveOnLeaving();
   void dropNewSlot();
   std::array<QImage, ElmCount> elmImage_;
 };

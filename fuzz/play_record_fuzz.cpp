@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the play record reader as the game reads the file:
-// CP932 lines, then the record codec. A record that reads as good must write
-// back to a line that reads the same.
+// raw lines, the record line decoded, then the record codec. A record that
+// reads as good must write back to a line that reads the same.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -13,9 +13,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 1 << 16) return 0;
   const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-  bool bad = false;
-  const QStringList lines = platform::DecodeLines(bytes, &bad);
-  const playrecord::DecodedRecord r = playrecord::DecodeRecord(lines);
+  const playrecord::DecodedRecord r = playrecord::DecodeRecordFile(platform::SplitRawLines(bytes));
   if (!r.good) {
     if (r.values.StageReached != 1 || r.values.PlayTimeKnown) std::abort();
     return 0;

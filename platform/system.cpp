@@ -42,10 +42,7 @@ QString PrepareDataFolder(const QString& shippedDataDir) {
   for (const QString& name : src.entryList(shipped, QDir::Files)) {
     const QFileInfo from(src.filePath(name));
     const QFileInfo to(dir + "/" + name);
-    if (!to.exists() || to.lastModified() < from.lastModified()) {
-      QFile::remove(to.filePath());
-      QFile::copy(from.filePath(), to.filePath());
-    }
+    if (!to.exists() || to.lastModified() < from.lastModified()) CopyFileOver(from.filePath(), to.filePath());
   }
   QDir::setCurrent(dir);
   return dir;

@@ -69,6 +69,11 @@ void FormMain::Form_Unload(int& Cancel) {
     setMousePointer(ui::Pointer::Default);
     int editorCancel = 0;
     Forms::Edit().Form_Unload(editorCancel);
+    // The editor's save failed and it stays open with its edits.
+    if (editorCancel) {
+      ComTestEnd->hide();
+      return;
+    }
     EndProgram();
   }
   askToSave(ui::vbYesNo);

@@ -23,6 +23,9 @@ void Main() {
   GameState& g = GS();
   ui::Form::setScreenPointer(ui::Pointer::Hourglass);
   g.DataDir = GetShortPath(QDir::currentPath());
+  // A write cut off by a crash leaves its temporary file beside its target;
+  // the target itself is whole, old or new.
+  platform::RemoveTempFiles(g.DataDir);
   platform::SetHelpFile(platform::JoinPath(g.DataDir, "Korimo11.Hlp"));
   ui::SetHelpHandler([] { platform::OpenHelp(); });
   g.MapFilePath = platform::JoinPath(g.DataDir, "MapData.DAT");

@@ -1,7 +1,8 @@
 // The slot window's operations on stored stages: delete one slot, copy one
 // slot onto another (two presses of the right button), clear a whole map file
 // after backing it up. Each goes through the block operations, so a map file is
-// only ever rewritten through a temporary file.
+// only ever rewritten through a temporary file, and a change that did not reach
+// the file shows neither its caption nor its sound.
 #include "common/game_state.h"
 #include "common/map_files.h"
 #include "common/music.h"
@@ -64,14 +65,16 @@ void FormSelect::OptStage_MouseDown(int Index, int Button, int Shift, double X, 
                         U("のデータにコピー（上書き）") + U("します。");
     if (ui::MsgBox(ask, ui::vbYesNo | ui::vbInformation, U("複写")) == ui::vbYes) {
       setMousePointer(ui::Pointer::Hourglass);
-      CopyStageBlock(g.CopyStageNo[0], g.CopyMapNo[0], g.CopyStageNo[1], g.CopyMapNo[1]);
+      const bool copied = CopyStageBlock(g.CopyStageNo[0], g.CopyMapNo[0], g.CopyStageNo[1], g.CopyMapNo[1]);
       platform::DoEvents();
       setMousePointer(ui::Pointer::Default);
-      PlaySoundEffect(SoundRed);
-      const QString& source = g.StageCaption[g.CopyMapNo[0]][g.CopyStageNo[0]];
-      g.StageCaption[m][Index] =
-          IsEmptySlotCaption(source) ? EmptySlotCaption(Index) : StoredSlotCaption(Index, source.mid(3));
-      OptStage[Index]->setText(g.StageCaption[m][Index]);
+      if (copied) {
+        PlaySoundEffect(SoundRed);
+        const QString& source = g.StageCaption[g.CopyMapNo[0]][g.CopyStageNo[0]];
+        g.StageCaption[m][Index] =
+            IsEmptySlotCaption(source) ? EmptySlotCaption(Index) : StoredSlotCaption(Index, source.mid(3));
+        OptStage[Index]->setText(g.StageCaption[m][Index]);
+      }
     }
   }
   for (int i = 1; i <= 30; ++i) OptStage[i]->setForeColor(Qt::black);
@@ -87,12 +90,11 @@ void FormSelect::mnuAllClear_Click() {
   const QString backupName = "YourMD" + nn(m) + ".BAK";
   // The stages are cleared only once their backup stands; the new empty file
   // then replaces the old one in a single rename.
-  if (!platform::CopyFileOver(MapFileOf(m), platform::JoinPath(g.DataDir, backupName))) {
+  if (!platform::CopyFileOver(MapFileOf(m), platform::JoinPath(g.DataDir, backupName)) || !CreateUserMapFile(m)) {
     setMousePointer(ui::Pointer::Default);
     ui::MsgBox(U("ファイルが書きこめません。"), ui::vbOKOnly | ui::vbCritical, U("エラー"));
     return;
   }
-  CreateUserMapFile(m);
   for (int i = 1; i <= 30; ++i) {
     OptStage[i]->setText(DeletedSlotCaption(i));
     g.StageCaption[m][i] = EmptySlotCaption(i);

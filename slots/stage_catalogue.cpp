@@ -54,8 +54,12 @@ void BuildStageCatalogue() {
     if (in.status == platform::FileStatus::NotFound) {
       ui::MsgBox(path + QString::fromUtf8("が見つかりませんので、新規に作成します。"), ui::vbOKOnly,
                  QString::fromUtf8("エラー"));
-      platform::WriteTextLines(path, {path, QStringLiteral("---------------")});
-      in = platform::ReadTextLines(path);
+      if (platform::WriteTextLines(path, {path, QStringLiteral("---------------")}) == platform::FileStatus::Ok) {
+        in = platform::ReadTextLines(path);
+      } else {
+        ui::MsgBox(path + QString::fromUtf8("を作成できませんでした。"), ui::vbOKOnly | ui::vbCritical,
+                   QString::fromUtf8("エラー"));
+      }
     }
     // A file that cannot be read through is shown as far as it goes and never
     // rewritten here.

@@ -1,5 +1,7 @@
 // Export and import of a single stage as a stage-unit file (*.UNT), through the
-// file chooser and the pick-up file of the block operations.
+// file chooser and the block operations. The block travels in memory as the
+// raw lines of its file: the export writes it beside its target and renames it
+// over, the import stores it in one rewrite of the map file.
 #include "common/game_state.h"
 #include "common/map_files.h"
 #include "common/music.h"
@@ -15,10 +17,10 @@
 namespace {
 QString U(const char* s) { return QString::fromUtf8(s); }
 QString spaced(int n) { return " " + QString::number(n); }
-QString pickupFile() { return platform::JoinPath(GS().DataDir, QStringLiteral("pickup.DAT")); }
-
 // What the user types is a file name; a folder is chosen in the chooser only.
+// A leading "." would make a hidden file that the chooser cannot show.
 bool isPlainFileName(const QString& name) {
+  if (name.startsWith('.')) return false;
   for (const QChar ch : name)
     if (ch == '/' || ch == '\\' || ch.unicode() < 0x20) return false;
   return true;
@@ -29,12 +31,6 @@ void cannotWrite() {
              ui::vbOKOnly | ui::vbCritical, U("エラー"));
 }
 void cannotRead() { ui::MsgBox(U("ファイルが読めません。"), ui::vbOKOnly | ui::vbCritical, U("エラー")); }
-
-bool mapHoldsBlock(const QString& mapPath, int no) {
-  for (const CataloguedBlock& b : CatalogueBlocks(platform::ReadTextLines(mapPath).lines))
-    if (b.no == no) return true;
-  return false;
-}
 }  // namespace
 
 void FormSelect::mnuUNTSave_Click() {
@@ -61,10 +57,15 @@ void FormSelect::mnuUNTSave_Click() {
                         "[" + fileName + U("]を保存する場所を指定してください。"), true))
       return;
     setMousePointer(ui::Pointer::Hourglass);
-    PickUpBlock(MapFileOf(m), s);
+    const PickedBlock picked = PickUpBlock(MapFileOf(m), s);
+    if (!picked.ok) {
+      setMousePointer(ui::Pointer::Default);
+      ShowMapFileFailure(MapFileOf(m), BlockChange::ReadFailed);
+      return;
+    }
     platform::DoEvents();
-    if (platform::CopyFileOver(pickupFile(), ChosenPathOf(fileName))) {
-      platform::DeleteFile(pickupFile());
+    // An old file of that name stays until the new one stands whole.
+    if (platform::WriteRawLines(ChosenPathOf(fileName), picked.lines) == platform::FileStatus::Ok) {
       platform::DoEvents();
       setMousePointer(ui::Pointer::Default);
       PlaySoundEffect(SoundSaved);
@@ -85,7 +86,7 @@ void FormSelect::mnuUNTLoad_Click() {
     return;
   const QString chosen = ChosenPathOf(g.ChosenFile);
   setMousePointer(ui::Pointer::Hourglass);
-  const platform::TextRead in = platform::ReadTextLines(chosen);
+  const platform::RawRead in = platform::ReadRawLines(chosen);
   if (in.status != platform::FileStatus::Ok) {
     setMousePointer(ui::Pointer::Default);
     cannotRead();
@@ -103,30 +104,14 @@ void FormSelect::mnuUNTLoad_Click() {
     if (ui::MsgBox(ask, ui::vbYesNo | ui::vbInformation, U("データ読込")) != ui::vbYes) return;
   }
   setMousePointer(ui::Pointer::Hourglass);
-  const QString mapPath = MapFileOf(m);
-  // The old block goes only once the new one stands in the pick-up file.
-  if (platform::WriteTextLines(pickupFile(), unit.block) != platform::FileStatus::Ok) {
-    setMousePointer(ui::Pointer::Default);
-    cannotRead();
-    return;
-  }
-  const QString keep = g.MapFilePath;
-  g.MapFilePath = mapPath;
-  DeleteStageBlock(s);
-  g.MapFilePath = keep;
+  // The old block and the new one change places in one rewrite. An old block
+  // without its end line has been reported by the removal and stays as it was:
+  // a block appended after it would be buried inside it.
+  const BlockChange change = ReplaceBlock(MapFileOf(m), s, RenumberedBlock(unit.block, s));
   platform::DoEvents();
-  if (g.DeleteOK == 0) {
-    // The old block has no end line; the removal has said so and left the map
-    // file alone. Appending now would bury the new block inside the broken one.
-    platform::DeleteFile(pickupFile());
+  if (change != BlockChange::Done) {
     setMousePointer(ui::Pointer::Default);
-    return;
-  }
-  AppendPickedBlock(s, mapPath);
-  platform::DoEvents();
-  if (!mapHoldsBlock(mapPath, s)) {
-    setMousePointer(ui::Pointer::Default);
-    cannotRead();
+    if (change != BlockChange::EndMissing) cannotRead();
     return;
   }
   g.StageCaption[m][s] = StoredSlotCaption(s, unit.comment);

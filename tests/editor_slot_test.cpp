@@ -1,6 +1,8 @@
 // Editing one slot: opening it, the block the editor writes, reloading,
 // clearing, the first flower, the music number, the comment, and leaving with
 // its questions. Malformed blocks never crash the editor.
+#include <cerrno>
+
 #include "common/music.h"
 #include "platform/system.h"
 #include "shell/form_title.h"
@@ -381,6 +383,91 @@ TEST_F(EditorSlotTest, BlockWithoutItsEndLineIsNeverDoubled) {
   openSlot(4);
   EXPECT_EQ(mapLines(), before) << "the removal refused, so nothing is appended after it";
   EXPECT_TRUE(modified()) << "the stage is not saved";
+}
+
+// A save that does not reach the disk keeps the edits and the mark: leaving
+// with Yes then stays in the editor, by the button and by the close box alike,
+// and a save that works afterwards leaves as usual.
+TEST_F(EditorSlotTest, AFailedSaveKeepsTheEditsAndLeavingWithYesStaysInTheEditor) {
+  writeUserMap({StageFromPicture(5, {"20@"})});
+  openSlot(5);
+  const QList<QStringList> stored = blocks(5);
+  place(ElmStone, {61});
+  // The save reads the map file (open, read, close), then writes the new one.
+  const auto diskFull = [] {
+    platform::ResetFileCalls();
+    platform::FailFileCall(5, ENOSPC);
+  };
+
+  diskFull();
+  ed().ComSave->click();
+  EXPECT_EQ(ui::AskedMessages().back().prompt,
+            QString::fromUtf8("[YourMD01.DAT]に書きこめませんでした。\rステージデータは変更されていません。"));
+  EXPECT_EQ(ui::AskedMessages().back().title, QString::fromUtf8("エラー"));
+  EXPECT_TRUE(modified());
+  EXPECT_EQ(GS().EditItem[61], "12");
+
+  diskFull();
+  answers = {vbYes};
+  ed().ComEnd->click();
+  EXPECT_TRUE(ed().Visible());
+
+  diskFull();
+  answers = {vbYes};
+  EXPECT_NO_THROW(ed().clickCloseBox()) << "the program does not end with the edits";
+  EXPECT_TRUE(ed().Visible());
+  EXPECT_TRUE(modified());
+  EXPECT_EQ(GS().EditItem[61], "12");
+  EXPECT_EQ(blocks(5), stored) << "the stored stage is as it was";
+  EXPECT_EQ(QDir(dir.path()).entryList({"*" + QString(platform::TempFileSuffix)}, QDir::Files), QStringList());
+
+  platform::StopWatchingFileCalls();
+  answers = {vbYes};
+  ed().ComEnd->click();
+  EXPECT_FALSE(ed().Visible());
+  EXPECT_EQ(blocks(5).size(), 1);
+  EXPECT_EQ(blocks(5).value(0).value(13), "61");
+}
+
+TEST_F(EditorSlotTest, AMapFileThatDisappearedIsMadeAgainWithItsHeader) {
+  openSlot(5);
+  place(ElmStone, {61});
+  ASSERT_TRUE(QFile::remove(mapPath()));
+  ed().ComSave->click();
+  EXPECT_FALSE(modified());
+  EXPECT_EQ(mapLines().mid(0, 2), QStringList({"<YourMD01.DAT>", "<KORIMO MAPDATA FOR USERS>"}));
+  ASSERT_EQ(blocks(5).size(), 1);
+  EXPECT_EQ(blocks(5)[0].value(13), "61");
+  EXPECT_EQ(mapLines().size(), 2 + 21);
+}
+
+// A slot whose map file cannot be read never opens as an empty slot whose
+// first save would bury the stored stage.
+TEST_F(EditorSlotTest, AMapFileThatCannotBeReadNeverOpensTheSlotEmpty) {
+  writeUserMap({StageFromPicture(5, {"20@ 20S"})});
+  GS().MapFilePath = mapPath();
+  GS().StageNo = 5;
+  platform::ResetFileCalls();
+  platform::FailFileCall(2, EIO);  // the first look into the file
+  ed().EditStart();
+  platform::StopWatchingFileCalls();
+  EXPECT_EQ(GS().ManyST, 1) << "the stored stage is open";
+  EXPECT_EQ(blocks(5).size(), 1);
+  EXPECT_EQ(GS().NewStage, 0);
+
+  QFile f(mapPath());
+  ASSERT_TRUE(f.open(QIODevice::Append));
+  f.write(QByteArray(platform::MaxTextFileBytes, 'x'));
+  f.close();
+  const QByteArray before = [&] {
+    f.open(QIODevice::ReadOnly);
+    return f.readAll();
+  }();
+  f.close();
+  EXPECT_THROW(ed().EditStart(), ProgramEnded);
+  EXPECT_EQ(asked(kLoadFailed), 1);
+  f.open(QIODevice::ReadOnly);
+  EXPECT_EQ(f.readAll(), before);
 }
 
 TEST_F(EditorSlotTest, MenuShortcutsRunTheButtonsAndTheHelpItemOpensTheHelp) {

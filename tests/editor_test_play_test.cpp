@@ -1,6 +1,8 @@
 // Test play from the editor: the test block 00, the play screen playing it,
 // the way back to the editor, closing the play window during a test, and the
 // answer-making mode.
+#include <cerrno>
+
 #include "tests/editor_fixture.h"
 
 using namespace ui;
@@ -110,6 +112,43 @@ TEST_F(EditorTestPlayTest, ClosingThePlayWindowRunsTheEditorsQuestions) {
   EXPECT_TRUE(blocks(0).isEmpty());
   EXPECT_EQ(blocks(5).value(0).value(12), "44") << "Yes saved the slot";
   EXPECT_FALSE(GS().TestPlay);
+}
+
+TEST_F(EditorTestPlayTest, ClosingThePlayWindowWhenTheSaveFailsGoesBackToTheEditor) {
+  place(ElmHero, {44});
+  ed().ComConvert->click();
+  finishIntro();
+  const QList<QStringList> stored = blocks(5);
+  answers = {vbYes};
+  // The test block's removal takes eight calls (read the map file, write the
+  // new one); the editor's save then reads the map file and fails to write it.
+  platform::ResetFileCalls();
+  platform::FailFileCall(13, ENOSPC);
+  EXPECT_NO_THROW(m().clickCloseBox());
+  platform::StopWatchingFileCalls();
+  EXPECT_EQ(ui::AskedMessages().back().title, QString::fromUtf8("エラー"));
+  EXPECT_FALSE(m().Visible());
+  EXPECT_TRUE(ed().Visible());
+  EXPECT_TRUE(modified());
+  EXPECT_EQ(GS().EditHeroCell, 44);
+  EXPECT_FALSE(GS().TestPlay);
+  EXPECT_TRUE(blocks(0).isEmpty());
+  EXPECT_EQ(blocks(5), stored);
+}
+
+// "Save, then test" with a save that fails: the message, and no test.
+TEST_F(EditorTestPlayTest, SaveThenTestStopsWhenTheSaveFails) {
+  place(ElmHero, {22});
+  platform::ResetFileCalls();
+  platform::FailFileCall(8, EIO);  // the rename of the new map file
+  ed().pressKey('R', ShiftMaskCtrl);
+  platform::StopWatchingFileCalls();
+  EXPECT_EQ(ui::AskedMessages().size(), 1u);
+  EXPECT_FALSE(GS().TestPlay);
+  EXPECT_TRUE(ed().Visible());
+  EXPECT_FALSE(m().Visible());
+  EXPECT_TRUE(modified());
+  EXPECT_TRUE(blocks(0).isEmpty());
 }
 
 TEST_F(EditorTestPlayTest, SaveThenTestClearsTheMarkF5LeavesIt) {

@@ -1,6 +1,7 @@
 // Block operations on map files: removal, pick-up, append and copy.
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include "common/game_state.h"
@@ -125,4 +126,38 @@ TEST_F(MapFilesTest, ANewUserMapFileHasOnlyItsHeader) {
   write(3, {block(1, "gone")});
   CreateUserMapFile(3);
   EXPECT_EQ(read(3), (QStringList{"<YourMD03.DAT>", "<KORIMO MAPDATA FOR USERS>"}));
+}
+
+// The copy is one rewrite, and gives byte for byte what removing the target's
+// block and then appending the copy would: every kept line ends in CR LF (also
+// one that ended in a lone CR or in nothing), stray end lines and every block
+// of the number go, and the copy comes last.
+TEST_F(MapFilesTest, CopyGivesTheBytesOfARemovalThenAnAppend) {
+  const auto join = [](const QStringList& l, const QByteArray& end = "\r\n") {
+    QByteArray b;
+    for (const QString& s : l) b += s.toLatin1() + end;
+    return b;
+  };
+  write(1, {block(3, "source")});
+  QFile f(file(2));
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("head1\rhead2\r\n" + join(block(7, "old")) + "END@07\r\n" + join(block(2, "keep"), "\r") + join(block(7, "again")));
+  f.write("tail without an end");
+  f.close();
+  ASSERT_TRUE(CopyStageBlock(3, 1, 7, 2));
+  QStringList copy = block(3, "source");
+  copy.first() = "@07";
+  copy.last() = "END@07";
+  f.open(QIODevice::ReadOnly);
+  EXPECT_EQ(f.readAll(), "head1\r\nhead2\r\n" + join(block(2, "keep")) + "tail without an end\r\n" + join(copy));
+}
+
+TEST_F(MapFilesTest, AStalePickUpFileIsNeverRead) {
+  write(1, {block(3, "a"), block(4, "b")});
+  platform::WriteTextLines(dir.filePath("pickup.DAT"), block(5, "stale"));
+  ASSERT_TRUE(CopyStageBlock(9, 1, 4, 1)) << "an empty source";
+  EXPECT_EQ(heads(1), QStringList{"@03"});
+  ASSERT_TRUE(CopyStageBlock(3, 1, 6, 1));
+  EXPECT_FALSE(read(1).contains("stale"));
+  EXPECT_EQ(platform::ReadTextLines(dir.filePath("pickup.DAT")).lines, block(5, "stale")) << "and never touched";
 }

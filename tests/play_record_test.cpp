@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <cerrno>
 #include <csignal>
 #include <functional>
 #include <sys/resource.h>
@@ -259,17 +260,51 @@ TEST_F(PlayRecordFile, DamagedRecordStartsAgainFromStageOne) {
   EXPECT_FALSE(GS().MainSoundMark->Checked());
 }
 
-TEST_F(PlayRecordFile, UnreadableRecordsGiveTheBadRecordMessage) {
-  const QByteArray good = playrecord::EncodeRecord(Values(12, true, true, 100), "x").join("\r\n").toLatin1();
-  const std::pair<const char*, QByteArray> cases[] = {
-      {"bytes that are not CP932", good + "\r\n\x81\x20\xFF\r\n"},
-      {"a huge file", good + QByteArray(platform::MaxTextFileBytes, 'x')},
+// Only the record line is read and judged: the title and date lines may hold
+// anything, and a file of any size is searched within the size limit.
+TEST_F(PlayRecordFile, OnlyTheRecordLineIsJudged) {
+  const QString recordLine = EncodeRecordLine(Values(12, true, false, 100));
+  const QByteArray record = recordLine.toLatin1() + "\r\n";
+  const QByteArray title = QByteArray(playrecord::RecordTitle) + "\r\n";
+  const QByteArray stamp = "2024/01/02 03:04:05\r\n";
+  const QByteArray filler(platform::MaxTextFileBytes, 'x');
+  const struct {
+    const char* name;
+    QByteArray bytes;
+    bool good;
+  } cases[] = {
+      {"bytes that are not CP932 in the title line", "<Players' \x81\x20\xFF>\r\n" + stamp + record, true},
+      {"bytes that are not CP932 after the record", title + stamp + record + "\x81\x20\xFF\r\n", true},
+      {"a file over the size limit, the record within it", title + stamp + record + filler, true},
+      {"the record line beyond the size limit", title + filler + "\r\n" + record, false},
+      {"a record line with a byte that is not CP932", title + stamp + record.left(6) + "\xFF" + record.mid(7), false},
   };
-  for (const auto& [name, bytes] : cases) {
-    SCOPED_TRACE(name);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
     ui::AskedMessages().clear();
-    writeBytes(bytes);
+    for (auto* mark : marks()) mark->setChecked(true);
+    writeBytes(c.bytes);
     LoadPlayInfo();
+    if (!c.good) {
+      expectBadRecordMessage();
+      continue;
+    }
+    EXPECT_TRUE(ui::AskedMessages().empty());
+    EXPECT_EQ(GS().StageReached, 12);
+    EXPECT_EQ(GS().PlaySeconds, 100);
+    EXPECT_FALSE(GS().TitleSoundMark->Checked()) << "the settings are kept";
+  }
+}
+
+TEST_F(PlayRecordFile, ARecordThatCannotBeReadGivesTheBadRecordMessage) {
+  ASSERT_EQ(platform::WriteTextLines(PlayInfoPath(), File(EncodeRecordLine(Values(12)))), platform::FileStatus::Ok);
+  for (int call = 1; call <= 3; ++call) {  // open, read, close
+    SCOPED_TRACE(call);
+    ui::AskedMessages().clear();
+    platform::ResetFileCalls();
+    platform::FailFileCall(call, EIO);
+    LoadPlayInfo();
+    platform::StopWatchingFileCalls();
     expectBadRecordMessage();
   }
 }

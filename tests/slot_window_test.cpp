@@ -1,6 +1,8 @@
 // The slot window: the catalogue of the map files, choosing a slot for editing
 // and for play, the back button, and the slot operations (delete, copy by the
 // right button, clear all with its backup).
+#include <cerrno>
+
 #include "common/map_files.h"
 #include "editor/form_edit.h"
 #include "play/form_main.h"
@@ -330,6 +332,37 @@ TEST_F(SlotWindowTest, CopyMarkEndsOnTheSourceAndOnNo) {
   EXPECT_EQ(ui::AskedMessages().size(), 1u) << "pressing the source again asks nothing";
   EXPECT_EQ(count("Sound8"), 2);
   EXPECT_EQ(count("Sound9"), 0);
+}
+
+TEST_F(SlotWindowTest, CopyOntoABlockWithoutItsEndLineChangesNothing) {
+  QStringList broken = SlotStage(4, "cut");
+  broken.removeLast();
+  writeUserMap(2, {broken, SlotStage(9, "nine")});
+  const QByteArray before = bytes(userMap(2));
+  openSlots([](FormSelect& s) {
+    rightPress(s, 3);
+    s.HScrMap->setValue(2);
+    rightPress(s, 4);
+    EXPECT_EQ(s.OptStage[4]->text(), "04:cut");
+  });
+  EXPECT_EQ(bytes(userMap(2)), before) << "nothing appended after the damaged block";
+  EXPECT_EQ(GS().StageCaption[2][4], "04:cut");
+  EXPECT_EQ(count("Sound9"), 0);
+  EXPECT_EQ(ui::AskedMessages().back().prompt, U("データブロックの終端が見つかりません！"));
+  EXPECT_EQ(ui::AskedMessages().back().title, U("致命的なエラー"));
+}
+
+TEST_F(SlotWindowTest, AMissingMapFileThatCannotBeMadeIsSaidSo) {
+  QFile::remove(userMap(4));
+  platform::ResetFileCalls();
+  // Maps 0 to 3 are read (open, read, close each); then the new map 4 is opened.
+  platform::FailFileCall(13, EACCES);
+  openSlots([](FormSelect&) {});
+  platform::StopWatchingFileCalls();
+  EXPECT_EQ(prompts(), QStringList({userMap(4) + U("が見つかりませんので、新規に作成します。"),
+                                    userMap(4) + U("を作成できませんでした。")}));
+  EXPECT_FALSE(QFile::exists(userMap(4)));
+  EXPECT_TRUE(QDir(dir.path()).entryList({"*" + QString(platform::TempFileSuffix)}, QDir::Files).isEmpty());
 }
 
 TEST_F(SlotWindowTest, CopyFromAnEmptySlotEmptiesTheTarget) {

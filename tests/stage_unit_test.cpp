@@ -1,6 +1,7 @@
 // Stage-unit files: the structure check, and export and import through the
 // slot window and the file chooser.
 #include <QDir>
+#include <cerrno>
 
 #include "common/map_files.h"
 #include "slots/stage_catalogue.h"
@@ -11,6 +12,11 @@
 using namespace ui;
 
 namespace {
+QList<QByteArray> raw(const QStringList& lines) {
+  QList<QByteArray> out;
+  for (const QString& l : lines) out << platform::EncodeCp932(l);
+  return out;
+}
 const QString kEndReason = U("データブロックの末尾が見つかりません。\rまたは余分なデータがブロック内に存在しています。");
 }
 
@@ -54,7 +60,7 @@ TEST(StageUnitCheck, RefusesMalformedFilesWithTheirReason) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const StageUnitCheck r = CheckStageUnit(c.lines);
+    const StageUnitCheck r = CheckStageUnit(raw(c.lines));
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.reason, c.reason);
   }
@@ -64,9 +70,9 @@ TEST(StageUnitCheck, RefusesMalformedFilesWithTheirReason) {
   QStringList wrapped = good;
   wrapped.prepend("header");
   wrapped << "trailer" << "@99";
-  const StageUnitCheck r = CheckStageUnit(wrapped);
+  const StageUnitCheck r = CheckStageUnit(raw(wrapped));
   ASSERT_TRUE(r.ok);
-  EXPECT_EQ(r.block, good) << "lines around the block are not part of it";
+  EXPECT_EQ(r.block, raw(good)) << "lines around the block are not part of it";
   EXPECT_EQ(r.comment, "alpha");
 }
 
@@ -185,15 +191,40 @@ TEST_F(StageUnitTest, AMalformedFileIsRefusedAndTheMapFileIsUntouched) {
 }
 
 TEST_F(StageUnitTest, AFileThatCannotBeReadIsRefused) {
-  QFile f(QDir(out).filePath("bin.UNT"));
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-  f.write("@03\r\n\x81\r\n");  // a lead byte with nothing after it
-  f.close();
+  writeUnit("x.UNT", SlotStage(1, "new"));
   const QByteArray before = bytes(userMap(1));
-  chooserConfirms(out, "bin.UNT");
-  importSlot(1, 3);
+  chooserConfirms(out, "x.UNT");
+  openSlots([](FormSelect& s) {
+    s.OptStage[3]->setValue(true);
+    platform::ResetFileCalls();
+    platform::FailFileCall(2, EIO);  // the read after the chosen file's open
+    s.mnuUNTLoad->click();
+    platform::StopWatchingFileCalls();
+  });
   EXPECT_EQ(bytes(userMap(1)), before);
   EXPECT_EQ(ui::AskedMessages().back().prompt, U("ファイルが読めません。"));
+  EXPECT_EQ(count("Sound19"), 0);
+}
+
+// Lines travel as bytes both ways: characters that CP932 holds twice and bytes
+// that are no CP932 at all come back as they went out.
+TEST_F(StageUnitTest, AnExportedBlockImportsBackByteForByte) {
+  QList<QByteArray> map = platform::ReadRawLines(userMap(1)).lines;
+  const int comment = map.indexOf("@03") + 11;
+  map[comment] = "\xED\x40\xEE\xEF\x87\x90 \x81\x7F";
+  ASSERT_EQ(platform::WriteRawLines(userMap(1), map), platform::FileStatus::Ok);
+  const QByteArray before = bytes(userMap(1));
+  typed = {"odd"};
+  chooserConfirms(out);
+  exportSlot(1, 3);
+  const QByteArray unit = bytes(QDir(out).filePath("odd.UNT"));
+  const int at3 = before.indexOf("@03"), at7 = before.indexOf("@07");
+  EXPECT_EQ(unit, before.mid(at3, at7 - at3));
+
+  chooserConfirms(out, "odd.UNT");
+  importSlot(1, 3);
+  EXPECT_EQ(bytes(userMap(1)), before.left(at3) + before.mid(at7) + unit);
+  EXPECT_EQ(count("Sound19"), 1);
 }
 
 TEST_F(StageUnitTest, ExportOfAnEmptySlotWritesNothing) {
@@ -216,6 +247,7 @@ TEST_F(StageUnitTest, ExportNames) {
       {"a typed .UNT gets a second one", 3, {"a.UNT"}, "a.UNT.UNT", 1},
       {"a path is no file name: asked again", 3, {"../escape", "plain"}, "plain.UNT", 3},
       {"a path, then an empty name", 3, {"sub/x", ""}, "", 3},
+      {"a hidden file is no file name: asked again", 3, {".hidden", "plain"}, "plain.UNT", 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -2,6 +2,7 @@
 // between CP932 and strict Shift-JIS, bad bytes and the size limit.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -52,12 +53,46 @@ TEST(TextFile, BadBytesTooLargeAndMissingFilesAreReported) {
   EXPECT_EQ(platform::ReadTextLines(dir.path()).status, platform::FileStatus::NotFound) << "a folder is no file";
 }
 
-TEST(TextFile, AppendAddsLinesAfterTheOldOnes) {
+TEST(TextFile, ARewriteIsFlushedBeforeItsRenameAndKeepsThePermissions) {
   QTemporaryDir dir;
   const QString path = dir.filePath("m.DAT");
-  platform::WriteTextLines(path, {"one"});
-  platform::AppendTextLines(path, {"two", "three"});
-  EXPECT_EQ(platform::ReadTextLines(path).lines, (QStringList{"one", "two", "three"}));
+  ASSERT_EQ(platform::WriteTextLines(path, {"one"}), platform::FileStatus::Ok);
+  ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
+  platform::ResetFileCalls();
+  ASSERT_EQ(platform::WriteTextLines(path, {"two"}), platform::FileStatus::Ok);
+  QStringList calls;
+  for (const auto& c : platform::WatchedFileCalls()) calls << platform::FileCallName(c.call);
+  platform::StopWatchingFileCalls();
+  EXPECT_EQ(calls, (QStringList{"open", "write", "flush", "close", "rename"}));
+  EXPECT_EQ(platform::ReadTextLines(path).lines, QStringList{"two"});
+  EXPECT_EQ(QFile::permissions(path), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"m.DAT"}) << "no temporary file is left";
+}
+
+TEST(TextFile, StartUpRemovesOnlyOurTemporaryFiles) {
+  QTemporaryDir dir;
+  const QStringList names{"YourMD01.DAT", "YourMD01.DAT" + QString(platform::TempFileSuffix), "pickup.DAT",
+                          "x.tmp", ".hidden" + QString(platform::TempFileSuffix)};
+  for (const QString& n : names) ASSERT_EQ(platform::WriteTextLines(dir.filePath(n), {n}), platform::FileStatus::Ok);
+  platform::RemoveTempFiles(dir.path());
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+            (QStringList{"YourMD01.DAT", "pickup.DAT", "x.tmp"}));
+}
+
+TEST(TextFile, ALeadingReadTakesTheLinesWithinTheSizeLimitOfAFileOfAnySize) {
+  QTemporaryDir dir;
+  const QString big = dir.filePath("big");
+  QFile f(big);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("first\r\nsecond\r\n");
+  f.write(QByteArray(platform::MaxTextFileBytes, 'x'));
+  f.close();
+  EXPECT_EQ(platform::ReadRawLines(big).status, platform::FileStatus::TooLarge);
+  const platform::RawRead lead = platform::ReadLeadingRawLines(big);
+  ASSERT_EQ(lead.status, platform::FileStatus::Ok);
+  ASSERT_EQ(lead.lines.size(), 3);
+  EXPECT_EQ(lead.lines[1], "second");
+  EXPECT_EQ(lead.lines[2].size(), platform::MaxTextFileBytes - 15) << "cut at the limit";
   EXPECT_EQ(platform::JoinPath("", "x"), "x") << "no data folder never means the root folder";
   EXPECT_EQ(platform::JoinPath("/d/", "x"), "/d/x");
 }
