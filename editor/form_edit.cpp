@@ -530,6 +530,21 @@ void FormEdit::ComSave_Click() {
     return;
   }
   LabelSaveTime->setCaption(platform::NowTimeText());
+  warnUnplayable();
+}
+
+QString FormEdit::playProblem() {
+  return stageBlockProblem(EditStageBlock(GS(), OptFirst[0]->Value(), VScrBGM->Value()));
+}
+
+// A block opened from a hand-made or imported file may hold what the play
+// screen refuses; it is stored all the same, so nothing is lost, but not
+// without a word.
+void FormEdit::warnUnplayable() {
+  const QString problem = playProblem();
+  if (!problem.isEmpty())
+    ui::MsgBox(U("記憶しましたが、このステージはこのままではプレイできません。\r") + problem,
+               ui::vbOKOnly | ui::vbExclamation, U("記憶"));
 }
 
 void FormEdit::ComLoad_Click() {
@@ -550,7 +565,7 @@ void FormEdit::ComNew_Click() {
 
 void FormEdit::saveOnLeaving() {
   setMousePointer(ui::Pointer::Hourglass);
-  replaceBlock(GS().StageNo);
+  if (replaceBlock(GS().StageNo)) warnUnplayable();
   platform::DoEvents();
   setMousePointer(ui::Pointer::Default);
 }
@@ -599,6 +614,13 @@ void FormEdit::ComConvert_Click() {
   GameState& g = GS();
   if (g.EditHeroCell >= EditCells) {
     ui::MsgBox(U("主人公の初期位置は必ず指定してください。"), ui::vbOKOnly, U("エラー"));
+    return;
+  }
+  // The play screen ends the program on a block it cannot play; the test is
+  // refused here instead, and the editor keeps its unsaved edits.
+  const QString problem = playProblem();
+  if (!problem.isEmpty()) {
+    ui::MsgBox(U("このステージはテストプレイできません。\r") + problem, ui::vbOKOnly | ui::vbExclamation, U("エラー"));
     return;
   }
   g.TestPlay = true;

@@ -102,6 +102,9 @@ class FormEdit : public ui::Form {
   // nothing is appended, so no second block of that number hides behind it.
   bool replaceBlock(int BlockNo);
   void saveOnLeaving();
+  // What keeps the play screen from playing the editor's stage; empty when nothing.
+  QString playProblem();
+  void warnUnplayable();
   void dropNewSlot();
   std::array<QImage, ElmCount> elmImage_;
 };
