@@ -70,6 +70,18 @@ ui::Button* addButton(QWidget* parent, const QString& caption, double left, doub
   return b;
 }
 
+// Each character of text that the Japanese code page cannot hold, once.
+QString charactersOutsideCp932(const QString& text) {
+  QString out;
+  for (char32_t cp : text.toUcs4()) {
+    const QString ch = QString::fromUcs4(&cp, 1);
+    bool bad = false;
+    platform::EncodeCp932(ch, &bad);
+    if (bad && !out.contains(ch)) out += ch;
+  }
+  return out;
+}
+
 bool isGroundCode(int code) {
   const QString text = QString::number(code);
   for (const char* c : Ground::AllCodes)
@@ -441,6 +453,14 @@ void FormEdit::mnuComment_Click() {
     // The block markers begin with "@", so a comment must never hold one.
     if (answer.contains(QLatin1Char('@'))) {
       ui::MsgBox(U("半角の'@'はファイル処理の問題上、使えません。"), ui::vbOKOnly | ui::vbInformation, U("エラー"));
+      continue;
+    }
+    // The map file holds the Japanese code page only; anything else would be
+    // stored as "?".
+    const QString unstorable = charactersOutsideCp932(answer);
+    if (!unstorable.isEmpty()) {
+      ui::MsgBox(U("「") + unstorable + U("」はファイルに記録できない文字のため、使えません。"),
+                 ui::vbOKOnly | ui::vbInformation, U("エラー"));
       continue;
     }
     int lead = 0;

@@ -231,13 +231,18 @@ TEST_F(EditorSlotTest, CommentIsCutCheckedAndTrimmed) {
     QStringList typed;
     QString comment;  // empty: unchanged
     int refusals;
+    QString unstorable;  // the characters refused as outside the code page
   } cases[] = {
-      {{"abcdefghijklmnopqrstuvwxy"}, "abcdefghijklmnopqrst", 0},
-      {{"abcdefghijklmnopqrstu@"}, "abcdefghijklmnopqrst", 0},
-      {{"a@b", "  ab "}, "ab ", 1},
-      {{QString::fromUtf8("全角＠でも可")}, QString::fromUtf8("全角＠でも可"), 0},
-      {{"   "}, QString(), 0},
-      {{""}, QString(), 0},
+      {{"abcdefghijklmnopqrstuvwxy"}, "abcdefghijklmnopqrst", 0, ""},
+      {{"abcdefghijklmnopqrstu@"}, "abcdefghijklmnopqrst", 0, ""},
+      {{"a@b", "  ab "}, "ab ", 1, ""},
+      {{QString::fromUtf8("全角＠でも可")}, QString::fromUtf8("全角＠でも可"), 0, ""},
+      {{"   "}, QString(), 0, ""},
+      {{""}, QString(), 0, ""},
+      {{QString::fromUtf8("雪だるま☃"), QString::fromUtf8("雪だるま")}, QString::fromUtf8("雪だるま"), 0,
+       QString::fromUtf8("☃")},
+      {{QString::fromUtf8("café🐟é"), ""}, QString(), 0, QString::fromUtf8("é🐟")},
+      {{QString::fromUtf8("①髙～")}, QString::fromUtf8("①髙～"), 0, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.typed.join("|").toStdString());
@@ -247,6 +252,9 @@ TEST_F(EditorSlotTest, CommentIsCutCheckedAndTrimmed) {
     typeComments(c.typed);
     ed().mnuComment->click();
     EXPECT_EQ(asked("半角の'@'はファイル処理の問題上、使えません。"), c.refusals);
+    const QString unstorable =
+        QString::fromUtf8("「") + c.unstorable + QString::fromUtf8("」はファイルに記録できない文字のため、使えません。");
+    EXPECT_EQ(asked(unstorable.toUtf8().constData()), c.unstorable.isEmpty() ? 0 : 1);
     if (c.comment.isEmpty()) {
       EXPECT_EQ(g.StageComment, before);
       EXPECT_FALSE(modified());
@@ -254,6 +262,8 @@ TEST_F(EditorSlotTest, CommentIsCutCheckedAndTrimmed) {
       EXPECT_EQ(g.StageComment, c.comment);
       EXPECT_EQ(ed().LabelComment->Caption(), c.comment);
       EXPECT_TRUE(modified());
+      ed().ComSave->click();
+      EXPECT_EQ(blocks(5).value(0).value(11), c.comment) << "stored as typed";
     }
     // Every question offers the old comment.
     for (const auto& m : ui::AskedMessages()) {
