@@ -1,6 +1,8 @@
 // Editing one slot: opening it, the block the editor writes, reloading,
 // clearing, the first flower, the music number, the comment, and leaving with
 // its questions. Malformed blocks never crash the editor.
+#include <QRegularExpression>
+
 #include "common/music.h"
 #include "platform/system.h"
 #include "shell/form_title.h"
@@ -49,6 +51,18 @@ TEST_F(EditorSlotTest, EmptySlotGetsAFirstBlockAtOnce) {
   EXPECT_EQ(ed().Caption(), QString::fromUtf8("柚さんステージエディタ:[YourMD01.DAT](7) "));
   EXPECT_EQ(GS().NewStage, -1);
   EXPECT_FALSE(ed().LabelSaveTime->Caption().isEmpty());
+}
+
+TEST_F(EditorSlotTest, ANewSlotsDateCommentIsNotOfferedAsAnAnswerFileName) {
+  openSlot(7);
+  const QString comment = GS().StageComment;
+  EXPECT_TRUE(QRegularExpression("^\\d\\d/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d$").match(comment).hasMatch())
+      << comment.toStdString();
+  typed = {""};
+  Forms::Main().SaveAnsData();
+  ASSERT_EQ(ui::AskedMessages().size(), 1u);
+  EXPECT_TRUE(ui::AskedMessages()[0].isInput);
+  EXPECT_EQ(ui::AskedMessages()[0].defaultText, "") << "the date is no name";
 }
 
 TEST_F(EditorSlotTest, SaveWritesTheExactBlock) {
