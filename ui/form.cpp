@@ -251,6 +251,12 @@ bool Form::pressKey(int keyCode, int shift) {
     pic->onKeyDown(keyCode, shift);
     took = true;
   }
+  // A button that has the focus takes Enter itself.
+  if (auto* focused = dynamic_cast<Button*>(QApplication::focusWidget());
+      keyCode == vbKeyReturn && focused && Form::formOf(focused) == this && focused->isEnabled()) {
+    focused->click();
+    return true;
+  }
   if (keyCode == vbKeyReturn && DefaultButton && DefaultButton->isVisible() && DefaultButton->isEnabled()) {
     DefaultButton->click();
     return true;
