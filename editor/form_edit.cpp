@@ -250,7 +250,7 @@ void FormEdit::buildControls() {
   OptFirst[0]->setValue(true);
 
   ComSave = addButton(c, U("記憶"), 7935, 4260, 1215, 465, [this] { ComSave_Click(); });
-  LabelSaveTime = addLabel(c, QString(), 7950, 4860, 1185, 255, 9);
+  LabelSaveTime = addLabel(c, QString(), 7950, 4860, 1185, 255);
   LabelSaveTime->setBorder(true);
   LabelSaveTime->setCentred(true);
   ComLoad = addButton(c, U("記憶取出"), 7935, 5280, 1215, 465, [this] { ComLoad_Click(); });
