@@ -185,14 +185,15 @@ void drawBigHero(QPainter& p, const ArtPalette& pal, double cx, double cy, doubl
   p.setPen(Qt::NoPen);
   p.setBrush(QColor(255, 255, 255, 150));
   p.drawEllipse(QPointF(cx - 24 * s, cy - 34 * s), 12 * s, 6 * s);
-  // stem and leaf
+  // stem and leaf, the leaf lying on the hair: on the title the eyes keep the
+  // head where it is, and a leaf standing up would reach above the picture
   p.setPen(QPen(ink, 3 * s));
   p.setBrush(pal.named("wood_dark"));
-  p.drawRect(QRectF(cx - 3 * s, cy - 54 * s, 6 * s, 12 * s));
+  p.drawRect(QRectF(cx - 3 * s, cy - 50 * s, 6 * s, 10 * s));
   QPainterPath leaf;
-  leaf.moveTo(cx + 2 * s, cy - 50 * s);
-  leaf.cubicTo(cx + 12 * s, cy - 72 * s, cx + 34 * s, cy - 66 * s, cx + 40 * s, cy - 62 * s);
-  leaf.cubicTo(cx + 30 * s, cy - 46 * s, cx + 14 * s, cy - 44 * s, cx + 2 * s, cy - 50 * s);
+  leaf.moveTo(cx + 2 * s, cy - 47 * s);
+  leaf.cubicTo(cx + 12 * s, cy - 54 * s, cx + 30 * s, cy - 52 * s, cx + 40 * s, cy - 48 * s);
+  leaf.cubicTo(cx + 30 * s, cy - 38 * s, cx + 14 * s, cy - 38 * s, cx + 2 * s, cy - 47 * s);
   p.setBrush(pal.named("leaf"));
   p.drawPath(leaf);
   // cheeks and mouth

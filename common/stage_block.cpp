@@ -61,10 +61,6 @@ const ObjectList ObjectLists[] = {
     {&StageBlock::pxList, 'P', &Board::PxTotal, MaxPxBlocks, "PXブロック"},
 };
 
-QString blockError(const QString& what) {
-  return QStringLiteral("ステージデータが壊れています。\n%1").arg(what);
-}
-
 }  // namespace
 
 FoundBlock findBlockForPlay(const QStringList& lines, int blockNo) {
@@ -90,28 +86,33 @@ FoundBlock findBlockForPlay(const QStringList& lines, int blockNo) {
 }
 
 QString validateStageBlock(const StageBlock& block) {
-  if (block.lineCount < StageBlockContentLines) return blockError(QStringLiteral("ステージの途中でファイルが終わっています。"));
+  const QString problem = stageBlockProblem(block);
+  return problem.isEmpty() ? problem : QStringLiteral("ステージデータが壊れています。\n%1").arg(problem);
+}
+
+QString stageBlockProblem(const StageBlock& block) {
+  if (block.lineCount < StageBlockContentLines) return QStringLiteral("ステージの途中でファイルが終わっています。");
   for (int r = 0; r < FieldSize; ++r) {
     const QString& row = block.rows[r];
     bool ok = row.size() == 2 * FieldSize;
     for (int c = 0; ok && c < FieldSize; ++c) ok = isKnownGround(row.mid(2 * c, 2));
-    if (!ok) return blockError(QStringLiteral("地形の %1 行目が正しくありません。").arg(r + 1));
+    if (!ok) return QStringLiteral("地形の %1 行目が正しくありません。").arg(r + 1);
   }
   const QString& hero = block.heroLine;
   if (hero != QLatin1String("*") && !(hero.size() == 2 && allDigits(hero)))
-    return blockError(QStringLiteral("主人公の位置が正しくありません。"));
+    return QStringLiteral("主人公の位置が正しくありません。");
   for (const ObjectList& list : ObjectLists) {
     const QString& cells = block.*list.line;
     const QString name = QString::fromUtf8(list.name);
-    if (!isCellList(cells)) return blockError(QStringLiteral("%1の位置が正しくありません。").arg(name));
+    if (!isCellList(cells)) return QStringLiteral("%1の位置が正しくありません。").arg(name);
     if (cellCount(cells) > list.limit)
-      return blockError(QStringLiteral("%1が多すぎます（最大 %2 個）。").arg(name).arg(list.limit));
+      return QStringLiteral("%1が多すぎます（最大 %2 個）。").arg(name).arg(list.limit);
   }
-  if (!isCellList(block.holeList)) return blockError(QStringLiteral("穴の位置が正しくありません。"));
+  if (!isCellList(block.holeList)) return QStringLiteral("穴の位置が正しくありません。");
   if (block.firstFlowerLine != QLatin1String("0") && block.firstFlowerLine != QLatin1String("1"))
-    return blockError(QStringLiteral("最初に取る花の指定が正しくありません。"));
+    return QStringLiteral("最初に取る花の指定が正しくありません。");
   if (block.bgmLine.isEmpty() || !allDigits(block.bgmLine))
-    return blockError(QStringLiteral("BGM番号が正しくありません。"));
+    return QStringLiteral("BGM番号が正しくありません。");
   return QString();
 }
 

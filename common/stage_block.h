@@ -41,6 +41,9 @@ FoundBlock findBlockForPlay(const QStringList& lines, int blockNo);
 
 // An empty text when the block can be played safely, else the message to show.
 QString validateStageBlock(const StageBlock& block);
+// What is wrong with the block for play, in one sentence; empty when nothing.
+// The message of validateStageBlock is this after a first line.
+QString stageBlockProblem(const StageBlock& block);
 
 // The state of a try that stage set-up clears before the block is read: move
 // kind, facing down, the walk-over flower slots and restore flags, the taken

@@ -70,6 +70,18 @@ ui::Button* addButton(QWidget* parent, const QString& caption, double left, doub
   return b;
 }
 
+// Each character of text that the Japanese code page cannot hold, once.
+QString charactersOutsideCp932(const QString& text) {
+  QString out;
+  for (char32_t cp : text.toUcs4()) {
+    const QString ch = QString::fromUcs4(&cp, 1);
+    bool bad = false;
+    platform::EncodeCp932(ch, &bad);
+    if (bad && !out.contains(ch)) out += ch;
+  }
+  return out;
+}
+
 bool isGroundCode(int code) {
   const QString text = QString::number(code);
   for (const char* c : Ground::AllCodes)
@@ -238,7 +250,7 @@ void FormEdit::buildControls() {
   OptFirst[0]->setValue(true);
 
   ComSave = addButton(c, U("記憶"), 7935, 4260, 1215, 465, [this] { ComSave_Click(); });
-  LabelSaveTime = addLabel(c, QString(), 7950, 4860, 1185, 255, 9);
+  LabelSaveTime = addLabel(c, QString(), 7950, 4860, 1185, 255);
   LabelSaveTime->setBorder(true);
   LabelSaveTime->setCentred(true);
   ComLoad = addButton(c, U("記憶取出"), 7935, 5280, 1215, 465, [this] { ComLoad_Click(); });
@@ -443,6 +455,14 @@ void FormEdit::mnuComment_Click() {
       ui::MsgBox(U("半角の'@'はファイル処理の問題上、使えません。"), ui::vbOKOnly | ui::vbInformation, U("エラー"));
       continue;
     }
+    // The map file holds the Japanese code page only; anything else would be
+    // stored as "?".
+    const QString unstorable = charactersOutsideCp932(answer);
+    if (!unstorable.isEmpty()) {
+      ui::MsgBox(U("「") + unstorable + U("」はファイルに記録できない文字のため、使えません。"),
+                 ui::vbOKOnly | ui::vbInformation, U("エラー"));
+      continue;
+    }
     int lead = 0;
     while (lead < answer.size() && answer[lead] == QLatin1Char(' ')) ++lead;
     answer = answer.mid(lead);
@@ -527,7 +547,22 @@ bool FormEdit::saveSlot() {
     return false;
   }
   LabelSaveTime->setCaption(platform::NowTimeText());
+  warnUnplayable();
   return true;
+}
+
+QString FormEdit::playProblem() {
+  return stageBlockProblem(EditStageBlock(GS(), OptFirst[0]->Value(), VScrBGM->Value()));
+}
+
+// A block opened from a hand-made or imported file may hold what the play
+// screen refuses; it is stored all the same, so nothing is lost, but not
+// without a word.
+void FormEdit::warnUnplayable() {
+  const QString problem = playProblem();
+  if (!problem.isEmpty())
+    ui::MsgBox(U("記憶しましたが、このステージはこのままではプレイできません。\r") + problem,
+               ui::vbOKOnly | ui::vbExclamation, U("記憶"));
 }
 
 void FormEdit::ComSave_Click() { saveSlot(); }
@@ -551,6 +586,7 @@ void FormEdit::ComNew_Click() {
 bool FormEdit::saveOnLeaving() {
   setMousePointer(ui::Pointer::Hourglass);
   const bool saved = SaveStageData(OptFirst[0]->Value(), VScrBGM->Value());
+  if (saved) warnUnplayable();
   platform::DoEvents();
   setMousePointer(ui::Pointer::Default);
   return saved;
@@ -606,6 +642,13 @@ void FormEdit::ComConvert_Click() {
   GameState& g = GS();
   if (g.EditHeroCell >= EditCells) {
     ui::MsgBox(U("主人公の初期位置は必ず指定してください。"), ui::vbOKOnly, U("エラー"));
+    return;
+  }
+  // The play screen ends the program on a block it cannot play; the test is
+  // refused here instead, and the editor keeps its unsaved edits.
+  const QString problem = playProblem();
+  if (!problem.isEmpty()) {
+    ui::MsgBox(U("このステージはテストプレイできません。\r") + problem, ui::vbOKOnly | ui::vbExclamation, U("エラー"));
     return;
   }
   g.TestPlay = true;

@@ -103,6 +103,9 @@ class FormEdit : public ui::Form {
   // "記憶": false when the save failed; the stage then stays modified.
   bool saveSlot();
   bool saveOnLeaving();
+  // What keeps the play screen from playing the editor's stage; empty when nothing.
+  QString playProblem();
+  void warnUnplayable();
   void dropNewSlot();
   std::array<QImage, ElmCount> elmImage_;
 };

@@ -40,9 +40,9 @@ struct StaffGroup {
   const char* texts[4];
 };
 const StaffGroup kStaff[3] = {
-    {7, 3, 3, 6, 1, {" 企画・プログラム ", " 音楽・効果音 ", " ステージ設計 ", " Korimo 開発チーム "}},
-    {11, 2, 2, 4, 2, {" グラフィック ", " テストプレイ ", " Korimo 開発チーム ", nullptr}},
-    {14, 2, 1, 4, 0, {"Special Thanks to:", " Qt と SDL ", " そして あなた ", nullptr}},
+    {7, 3, 3, 6, 1, {" GAME DESIGN ", " PROGRAM ", " MUSIC ", " Team K "}},
+    {11, 2, 2, 4, 2, {" ARTS ", " GAME DESIGN ", " Team K ", nullptr}},
+    {14, 2, 1, 4, 0, {"Special Thanks to:", " Qt 6 ", " SDL2_mixer ", nullptr}},
 };
 
 const StaffGroup* groupOfStep(int16_t step) {

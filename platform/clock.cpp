@@ -99,8 +99,10 @@ int64_t AdvanceMs(int64_t ms) {
   const int64_t target = g_virtualNow + ms;
   for (;;) {
     int64_t next = target + 1;
+    // A timer whose handler is still running (time passes inside it, as in a
+    // message box) has no next tick yet.
     for (ui::Timer* t : timers())
-      if (t->Enabled()) next = std::min(next, t->dueAt());
+      if (t->Enabled() && !t->Running()) next = std::min(next, t->dueAt());
     if (next > target) break;
     g_virtualNow = std::max(g_virtualNow, next);
     DoEvents();

@@ -25,7 +25,9 @@ int g_helpOpens = 0;
 double Rnd() { return std::uniform_real_distribution<double>(0.0, 1.0)(rng()); }
 void ResetRandom() { rng().seed(20101u); }
 
-QString NowDateTimeText() { return QDateTime::currentDateTime().toString("yyyy/MM/dd HH:mm:ss"); }
+// Two digits of the year: the answer-file save knows a new slot's comment for
+// a date by the "/" in its third place, and offers no name for it.
+QString NowDateTimeText() { return QDateTime::currentDateTime().toString("yy/MM/dd HH:mm:ss"); }
 QString NowTimeText() { return QDateTime::currentDateTime().toString("HH:mm:ss"); }
 
 QString GetShortPath(const QString& longPath) { return longPath; }

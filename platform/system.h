@@ -10,7 +10,7 @@ namespace platform {
 double Rnd();
 void ResetRandom();  // tests: start the sequence again
 
-// The current date and time, and the time alone, in the platform's plain form.
+// The current date and time ("26/12/17 09:05:00"), and the time alone.
 QString NowDateTimeText();
 QString NowTimeText();
 

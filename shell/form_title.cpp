@@ -75,6 +75,7 @@ void FormTitle::buildControls() {
 
   Label1 = new ui::Label(c, QStringLiteral("STAGE"));
   Label1->setFont(ui::GameFont(14.25));
+  Label1->setTransparent(true);
   Label1->moveTwips(2760, 600);
   Label1->resizeTwips(975, 255);
 

@@ -1,6 +1,7 @@
 #include "slots/form_select.h"
 
 #include <QMouseEvent>
+#include <iterator>
 
 #include "common/game_state.h"
 #include "common/map_files.h"
@@ -59,7 +60,9 @@ void FormSelect::buildControls() {
   LabelMap = new ui::Label(c, QStringLiteral("MAP FILE No.0"));
   LabelMap->setFont(font);
   LabelMap->setTransparent(true);
-  ui::PlaceTwips(LabelMap, 660, 180, 1605, 285);
+  // Up to the scroll bar: the stand-in Gothic is wider than the label was
+  // drawn for, and "No.5" would lose its digit.
+  ui::PlaceTwips(LabelMap, 660, 180, 2370 - 660, 285);
 
   HScrMap = new ui::ScrollBar(c, Qt::Horizontal);
   HScrMap->setRange(1, 5);
@@ -94,6 +97,14 @@ void FormSelect::buildControls() {
     OptStage[i]->onMouseDown = [this, i](int b, int s, double x, double y) { OptStage_MouseDown(i, b, s, x, y); };
   }
 
+  // The window is worked from the keyboard too: Tab runs OK, back, delete,
+  // the map number, then the slots.
+  QWidget* tabOrder[] = {ComOK, ComCancel, ComDelete, HScrMap};
+  for (QWidget* w : tabOrder) w->setFocusPolicy(Qt::StrongFocus);
+  for (size_t k = 1; k < std::size(tabOrder); ++k) QWidget::setTabOrder(tabOrder[k - 1], tabOrder[k]);
+  QWidget::setTabOrder(HScrMap, OptStage[1]);
+  for (int i = 2; i <= 30; ++i) QWidget::setTabOrder(OptStage[i - 1], OptStage[i]);
+
   Label1 = new ui::Label(c, U("右クリックで、ステージデータの　「コピー」、「貼り付け」作業が行えます。"));
   Label1->setTransparent(true);
   ui::PlaceTwips(Label1, 570, 5490, 5565, 255);
@@ -115,6 +126,8 @@ void FormSelect::buildMenus() {
 
 void FormSelect::Form_Load() {
   centreOnScreen();
+  // It opens with the focus on OK; later openings keep the focus it was left with.
+  ComOK->setFocus();
   // Three columns of ten, placed once.
   for (int i = 1; i <= 30; ++i)
     ui::PlaceTwips(OptStage[i], ((i - 1) / 10) * 2500 + 300, ((i - 1) % 10) * 420 + 350, 2475, 285);

@@ -1,5 +1,9 @@
 // The advice of the built-in stages (the advice file, the adviser's picture and
 // the advice box) and the companion summoned from the jump meter.
+#include <QApplication>
+#include <QKeyEvent>
+#include <QWindow>
+
 #include "play/advice_file.h"
 #include "play/form_advice.h"
 #include "play/form_main.h"
@@ -184,6 +188,33 @@ TEST_F(AdviceScreenTest, TheAdviceBoxHasOnlyItsButtonAsAWayOut) {
   EXPECT_FALSE(box.Visible());
 }
 
+TEST_F(AdviceScreenTest, TheAdviceBoxIsModal) {
+  writeAdvice(QStringList{"@07", "seven", "*", ""});
+  play(7);
+  // A key press as the window system brings it to the play window.
+  auto pressRight = [this] {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+    QCoreApplication::sendEvent(m().windowHandle(), &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Right, Qt::NoModifier);
+    QCoreApplication::sendEvent(m().windowHandle(), &release);
+  };
+  ASSERT_NE(m().windowHandle(), nullptr);
+  int col = -1, seconds = 0;
+  Form::SetModalResponder("FormAdvice", [&](Form& f) {
+    EXPECT_EQ(QApplication::activeModalWidget(), &f);
+    seconds = GS().PlaySeconds;
+    pressRight();
+    advance(3000);
+    col = GS().HeroCol;
+    static_cast<FormAdvice&>(f).ComAR->click();
+  });
+  m().PicAdvice->onClick();
+  EXPECT_EQ(col, 8) << "the play screen takes no input while the box is open";
+  EXPECT_GE(GS().PlaySeconds, seconds + 3) << "its clock goes on";
+  pressRight();
+  EXPECT_EQ(GS().HeroCol, 9) << "once the box is closed, the same key walks";
+}
+
 // ---------------------------------------------------------------------------
 // The companion.
 
@@ -283,6 +314,27 @@ TEST_F(CompanionTest, TheHeroReachingItsCellBringsTheFarewell) {
   EXPECT_EQ(farewells(), 1);
   dblClicks(3);
   EXPECT_TRUE(m().TimerZub.Enabled()) << "three more bring it back";
+}
+
+TEST_F(CompanionTest, TicksWhileTheFarewellIsOpenDoNothing) {
+  play(FormMain::CompanionStage);
+  dblClicks(3);
+  key(vbKeyRight);
+  int openFarewells = 0;
+  ui::SetMessageResponder([&](const ui::MessageRecord&, QString*) {
+    // The player reads the box for a while; the play screen's timers go on.
+    if (++openFarewells == 1) platform::AdvanceMs(2000);
+    return int(vbOK);
+  });
+  platform::ClearRecordedAudio();
+  const int seconds = GS().PlaySeconds;
+  advance(400);
+  EXPECT_EQ(openFarewells, 1) << "only one farewell is ever open";
+  EXPECT_GE(GS().PlaySeconds, seconds + 2) << "the play-time clock went on meanwhile";
+  EXPECT_EQ(sounds().count("Sound12"), 1);
+  EXPECT_FALSE(m().TimerZub.Enabled());
+  advance(2000);
+  EXPECT_EQ(openFarewells, 1);
 }
 
 TEST_F(CompanionTest, SummonedOntoTheHerosCellItSaysGoodbyeAtTheFirstTick) {

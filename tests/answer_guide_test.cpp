@@ -324,6 +324,35 @@ TEST_F(AnswerGuideTest, TheGuideLeadsThroughALoadedAnswer) {
   EXPECT_TRUE(m().TimerAns.Enabled());
 }
 
+TEST_F(AnswerGuideTest, ALandingThatSlidesOnOverIceIsALandingOnEveryCell) {
+  // From the pad at (0,0) a two-cell jump lands on the ice at (0,2) and slides
+  // on over (0,3) to the grass at (0,4).
+  writeMap({StageFromPicture(1, {"28@", "20", "53", "53", "20", "20", "20", "20", "20", "20 20 20 20 20 20 20 20 20 20Y"})});
+  struct Case {
+    const char* name;
+    QStringList steps;
+    QString left;  // the steps still to come after the jump
+  };
+  const Case cases[] = {
+      {"every cell of the slide shown in turn", {"202", "203", "204", "005"}, "005"},
+      {"a cell of the slide left out: the guide waits for the next", {"202", "204", "005"}, "005"},
+      {"a walk shown where the slide passes", {"202", "003", "204"}, "003204"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    writeAnswer("ice.ANS", QStringList{"@"} + c.steps + QStringList{"@"});
+    userPlay();
+    loadAnswer("ice.ANS");
+    key(vbKeyX);
+    advance(320 * 3);
+    key(vbKeyX);
+    ASSERT_EQ(std::make_pair(int(GS().HeroCol), int(GS().HeroRow)), std::make_pair(0, 4));
+    EXPECT_EQ(GS().AnswerText, c.left);
+    EXPECT_EQ(markCell(), std::make_pair(c.left[1].digitValue(), c.left[2].digitValue()));
+    EXPECT_TRUE(m().TimerAns.Enabled());
+  }
+}
+
 TEST_F(AnswerGuideTest, ASavedAnswerLoadsBackAsTheSameSteps) {
   GS().AnswerText = kCourseRecord;
   typedName = "round";

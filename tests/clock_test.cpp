@@ -55,3 +55,20 @@ TEST(VirtualClock, ATickNeverRunsInsideItself) {
   EXPECT_GT(ticks, 1);
   EXPECT_EQ(maxDepth, 1);
 }
+
+TEST(VirtualClock, TimePassingInsideATickRunsTheOtherTimersOnly) {
+  // As a message box shown by a tick holds that tick open while time goes on.
+  ui::Timer box(100), other(100);
+  int boxTicks = 0, otherTicks = 0;
+  box.onTimer = [&] {
+    if (++boxTicks == 1) platform::AdvanceMs(1000);
+  };
+  other.onTimer = [&] { ++otherTicks; };
+  box.setEnabled(true);
+  other.setEnabled(true);
+  platform::AdvanceMs(150);
+  box.setEnabled(false);
+  other.setEnabled(false);
+  EXPECT_EQ(boxTicks, 1);
+  EXPECT_GE(otherTicks, 10);
+}

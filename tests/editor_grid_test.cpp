@@ -1,5 +1,10 @@
 // The editor's grid: the palette and its layout, both brushes, the object
 // limits with the beep, the single hero, the whole-grid fill.
+#include <QCoreApplication>
+#include <QMouseEvent>
+#include <QWindow>
+#include <algorithm>
+
 #include "tests/editor_fixture.h"
 
 using namespace ui;
@@ -168,4 +173,51 @@ TEST_F(EditorGridTest, ShiftRightOnlyBeepsButMarksTheStage) {
   EXPECT_EQ(GS().EditItem[5], "NO");
   EXPECT_EQ(GS().ManyST, 0);
   EXPECT_TRUE(modified());
+}
+
+TEST_F(EditorGridTest, RealClicksMapTheirButtonAndModifiers) {
+  // Presses as the window system brings them to the editor's window, at the
+  // middle of a cell.
+  auto click = [this](int cell, Qt::MouseButton button, Qt::KeyboardModifiers mods) {
+    QWidget* w = ed().PicEdit[cell];
+    const QPointF at = w->mapTo(&ed(), QPointF(w->width() / 2.0, w->height() / 2.0));
+    const QPointF global = ed().mapToGlobal(at);
+    QMouseEvent press(QEvent::MouseButtonPress, at, at, global, button, button, mods);
+    QCoreApplication::sendEvent(ed().windowHandle(), &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, at, global, button, Qt::NoButton, mods);
+    QCoreApplication::sendEvent(ed().windowHandle(), &release);
+  };
+  struct Case {
+    const char* name;
+    Qt::MouseButton button;
+    Qt::KeyboardModifiers mods;
+    int painted;  // cells that took the left brush
+    bool stone;   // the right brush placed on the cell
+    int beeps;
+  };
+  const Case cases[] = {
+      {"left", Qt::LeftButton, Qt::NoModifier, 1, false, 0},
+      {"right", Qt::RightButton, Qt::NoModifier, 0, true, 0},
+      {"shift and left fill the grid", Qt::LeftButton, Qt::ShiftModifier, 100, false, 0},
+      {"ctrl and shift with left paint one cell", Qt::LeftButton, Qt::ShiftModifier | Qt::ControlModifier, 1, false, 0},
+      {"alt and left paint one cell", Qt::LeftButton, Qt::AltModifier, 1, false, 0},
+      {"shift and right only beep", Qt::RightButton, Qt::ShiftModifier, 0, false, 1},
+      {"ctrl and right place", Qt::RightButton, Qt::ControlModifier, 0, true, 0},
+      {"middle", Qt::MiddleButton, Qt::NoModifier, 0, false, 0},
+  };
+  ASSERT_NE(ed().windowHandle(), nullptr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ed().EditInitialize();
+    const int beeps = ui::BeepCount();
+    click(47, c.button, c.mods);
+    const GameState& g = GS();
+    EXPECT_EQ(std::count(std::begin(g.EditFloor), std::end(g.EditFloor), "31"), c.painted);
+    if (c.painted == 1) {
+      EXPECT_EQ(g.EditFloor[47], "31");
+    }
+    EXPECT_EQ(g.EditItem[47], c.stone ? "12" : "NO");
+    EXPECT_EQ(ui::BeepCount(), beeps + c.beeps);
+    EXPECT_TRUE(modified()) << "every press marks the stage";
+  }
 }

@@ -1,6 +1,7 @@
 // Editing one slot: opening it, the block the editor writes, reloading,
 // clearing, the first flower, the music number, the comment, and leaving with
 // its questions. Malformed blocks never crash the editor.
+#include <QRegularExpression>
 #include <cerrno>
 
 #include "common/music.h"
@@ -51,6 +52,18 @@ TEST_F(EditorSlotTest, EmptySlotGetsAFirstBlockAtOnce) {
   EXPECT_EQ(ed().Caption(), QString::fromUtf8("柚さんステージエディタ:[YourMD01.DAT](7) "));
   EXPECT_EQ(GS().NewStage, -1);
   EXPECT_FALSE(ed().LabelSaveTime->Caption().isEmpty());
+}
+
+TEST_F(EditorSlotTest, ANewSlotsDateCommentIsNotOfferedAsAnAnswerFileName) {
+  openSlot(7);
+  const QString comment = GS().StageComment;
+  EXPECT_TRUE(QRegularExpression("^\\d\\d/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d$").match(comment).hasMatch())
+      << comment.toStdString();
+  typed = {""};
+  Forms::Main().SaveAnsData();
+  ASSERT_EQ(ui::AskedMessages().size(), 1u);
+  EXPECT_TRUE(ui::AskedMessages()[0].isInput);
+  EXPECT_EQ(ui::AskedMessages()[0].defaultText, "") << "the date is no name";
 }
 
 TEST_F(EditorSlotTest, SaveWritesTheExactBlock) {
@@ -233,13 +246,18 @@ TEST_F(EditorSlotTest, CommentIsCutCheckedAndTrimmed) {
     QStringList typed;
     QString comment;  // empty: unchanged
     int refusals;
+    QString unstorable;  // the characters refused as outside the code page
   } cases[] = {
-      {{"abcdefghijklmnopqrstuvwxy"}, "abcdefghijklmnopqrst", 0},
-      {{"abcdefghijklmnopqrstu@"}, "abcdefghijklmnopqrst", 0},
-      {{"a@b", "  ab "}, "ab ", 1},
-      {{QString::fromUtf8("全角＠でも可")}, QString::fromUtf8("全角＠でも可"), 0},
-      {{"   "}, QString(), 0},
-      {{""}, QString(), 0},
+      {{"abcdefghijklmnopqrstuvwxy"}, "abcdefghijklmnopqrst", 0, ""},
+      {{"abcdefghijklmnopqrstu@"}, "abcdefghijklmnopqrst", 0, ""},
+      {{"a@b", "  ab "}, "ab ", 1, ""},
+      {{QString::fromUtf8("全角＠でも可")}, QString::fromUtf8("全角＠でも可"), 0, ""},
+      {{"   "}, QString(), 0, ""},
+      {{""}, QString(), 0, ""},
+      {{QString::fromUtf8("雪だるま☃"), QString::fromUtf8("雪だるま")}, QString::fromUtf8("雪だるま"), 0,
+       QString::fromUtf8("☃")},
+      {{QString::fromUtf8("café🐟é"), ""}, QString(), 0, QString::fromUtf8("é🐟")},
+      {{QString::fromUtf8("①髙～")}, QString::fromUtf8("①髙～"), 0, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.typed.join("|").toStdString());
@@ -249,6 +267,9 @@ TEST_F(EditorSlotTest, CommentIsCutCheckedAndTrimmed) {
     typeComments(c.typed);
     ed().mnuComment->click();
     EXPECT_EQ(asked("半角の'@'はファイル処理の問題上、使えません。"), c.refusals);
+    const QString unstorable =
+        QString::fromUtf8("「") + c.unstorable + QString::fromUtf8("」はファイルに記録できない文字のため、使えません。");
+    EXPECT_EQ(asked(unstorable.toUtf8().constData()), c.unstorable.isEmpty() ? 0 : 1);
     if (c.comment.isEmpty()) {
       EXPECT_EQ(g.StageComment, before);
       EXPECT_FALSE(modified());
@@ -256,6 +277,8 @@ TEST_F(EditorSlotTest, CommentIsCutCheckedAndTrimmed) {
       EXPECT_EQ(g.StageComment, c.comment);
       EXPECT_EQ(ed().LabelComment->Caption(), c.comment);
       EXPECT_TRUE(modified());
+      ed().ComSave->click();
+      EXPECT_EQ(blocks(5).value(0).value(11), c.comment) << "stored as typed";
     }
     // Every question offers the old comment.
     for (const auto& m : ui::AskedMessages()) {

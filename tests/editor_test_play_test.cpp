@@ -30,6 +30,55 @@ TEST_F(EditorTestPlayTest, NoHeroRefusesTheTest) {
   EXPECT_FALSE(m().Visible());
 }
 
+TEST_F(EditorTestPlayTest, AStageThePlayScreenWouldRefuseIsNeitherTestedNorSavedSilently) {
+  struct Case {
+    const char* name;
+    int line;  // the block line made bad
+    QString text;
+    const char* problem;
+    std::function<void()> fix;
+  };
+  const Case cases[] = {
+      {"a ground code the play screen does not know", 2, "20209920202020202020",
+       "地形の 2 行目が正しくありません。", [this] { pick(20), left(21); }},
+      {"sixteen yellow flowers", 14, "10111213141516171819202122232425", "黄色い花が多すぎます（最大 15 個）。",
+       [this] { place(ElmEraser, {25}); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QStringList bad = StageFromPicture(6, {"20@"});
+    bad[c.line] = c.text;
+    writeUserMap({bad});
+    openSlot(6);
+    ed().ComSave->click();
+    ASSERT_EQ(ui::AskedMessages().size(), 1u) << "the save says so";
+    EXPECT_EQ(ui::AskedMessages().back().prompt,
+              QString::fromUtf8("記憶しましたが、このステージはこのままではプレイできません。\r") + QString::fromUtf8(c.problem));
+    EXPECT_EQ(blocks(6).value(0).value(c.line), c.text) << "and keeps the stage as it is";
+
+    place(ElmStone, {55});  // an edit not saved
+    ui::AskedMessages().clear();
+    ed().pressKey(vbKeyF1 + 4);  // F5
+    ASSERT_EQ(ui::AskedMessages().size(), 1u);
+    EXPECT_EQ(ui::AskedMessages().back().prompt,
+              QString::fromUtf8("このステージはテストプレイできません。\r") + QString::fromUtf8(c.problem));
+    EXPECT_EQ(ui::AskedMessages().back().title, QString::fromUtf8("エラー"));
+    EXPECT_FALSE(GS().TestPlay);
+    EXPECT_TRUE(ed().Visible());
+    EXPECT_FALSE(m().Visible());
+    EXPECT_TRUE(blocks(0).isEmpty());
+    EXPECT_EQ(GS().EditItem[55], "12");
+    EXPECT_TRUE(modified());
+
+    c.fix();
+    ed().pressKey(vbKeyF1 + 4);
+    EXPECT_TRUE(GS().TestPlay) << "once mended, the stage is tested";
+    EXPECT_TRUE(m().Visible());
+    finishIntro();
+    m().ComTestEnd->click();
+  }
+}
+
 TEST_F(EditorTestPlayTest, TestStartWritesBlockZeroAndThePlayScreenPlaysIt) {
   // An old test block is replaced, never doubled.
   QStringList lines = mapLines();

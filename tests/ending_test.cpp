@@ -45,16 +45,16 @@ struct StaffCase {
 };
 // Roles down the left third, names to the right of and below them.
 const StaffCase kStaff[] = {
-    {7, 0, " 企画・プログラム ", 1 / 3.0, 1 / 3.0 - 1 / 8.0},
-    {8, 1, " 音楽・効果音 ", 1 / 3.0, 1 / 3.0},
-    {9, 2, " ステージ設計 ", 1 / 3.0, 1 / 3.0 + 1 / 8.0},
-    {10, 3, " Korimo 開発チーム ", 1 / 3.0 + 1 / 2.5, 1 / 3.0 + 2 / 8.0 + 1 / 6.0},
-    {11, 0, " グラフィック ", 1 / 3.0, 1 / 3.0 - 1 / 8.0},
-    {12, 1, " テストプレイ ", 1 / 3.0, 1 / 3.0},
-    {13, 2, " Korimo 開発チーム ", 1 / 3.0 + 1 / 2.5, 1 / 3.0 + 1 / 8.0 + 1 / 4.0},
+    {7, 0, " GAME DESIGN ", 1 / 3.0, 1 / 3.0 - 1 / 8.0},
+    {8, 1, " PROGRAM ", 1 / 3.0, 1 / 3.0},
+    {9, 2, " MUSIC ", 1 / 3.0, 1 / 3.0 + 1 / 8.0},
+    {10, 3, " Team K ", 1 / 3.0 + 1 / 2.5, 1 / 3.0 + 2 / 8.0 + 1 / 6.0},
+    {11, 0, " ARTS ", 1 / 3.0, 1 / 3.0 - 1 / 8.0},
+    {12, 1, " GAME DESIGN ", 1 / 3.0, 1 / 3.0},
+    {13, 2, " Team K ", 1 / 3.0 + 1 / 2.5, 1 / 3.0 + 1 / 8.0 + 1 / 4.0},
     {14, 0, "Special Thanks to:", 1 / 3.0, 1 / 3.0 - 1 / 8.0},
-    {15, 1, " Qt と SDL ", 1 / 3.0 + 1 / 2.5, 1 / 3.0 + 1 / 4.0},
-    {16, 2, " そして あなた ", 1 / 3.0 + 1 / 2.5, 1 / 3.0 + 1 / 8.0 + 1 / 4.0},
+    {15, 1, " Qt 6 ", 1 / 3.0 + 1 / 2.5, 1 / 3.0 + 1 / 4.0},
+    {16, 2, " SDL2_mixer ", 1 / 3.0 + 1 / 2.5, 1 / 3.0 + 1 / 8.0 + 1 / 4.0},
 };
 
 // Every cell of the 10 x 10 dissolve grid of a picture.
@@ -230,13 +230,14 @@ TEST_F(EndingTest, StaffRollPicturesAndClosingScreen) {
       QStringList seen = typedTexts[c.step];
       if (!seen.isEmpty() && seen.front().isEmpty()) seen.removeFirst();
       EXPECT_EQ(seen, letterByLetter);
-      // A name too long for its place moves left just enough for its picture.
+      // Every label stands at its own place, a name with its picture still
+      // inside the picture's right edge.
       const SizingLabel* l = e().LabelStaff[c.label];
       const bool withPicture = c.step == 10 || c.step == 13;
       const double room = 4 + (withPicture ? 50.0 / 15 + 32 : 0);  // a few pixels from the edge
-      const double cx = std::min(e().W() * c.cx, e().W() - room - l->widthFor(text) / 2.0);
-      EXPECT_NEAR(centres[c.step].x(), cx, 1.0);
+      EXPECT_NEAR(centres[c.step].x(), e().W() * c.cx, 1.0);
       EXPECT_NEAR(centres[c.step].y(), e().H() * c.cy, 1.0);
+      EXPECT_LE(centres[c.step].x() + l->widthFor(text) / 2.0, e().W() - room);
     }
 
     ASSERT_EQ(pictures.size(), 2u) << "group 3 shows no picture";

@@ -3,6 +3,7 @@
 #include "common/map_files.h"
 #include "play/form_main.h"
 #include "shell/form_title.h"
+#include "slots/form_select.h"
 #include "tests/screen_fixture.h"
 #include "ui/keys.h"
 
@@ -40,7 +41,7 @@ class LeavingTest : public ScreenTest {
   FormMain& m() { return Forms::Main(); }
 };
 
-TEST_F(LeavingTest, F8AtAStageNotBeyondTheFurthestAsksNothing) {
+TEST_F(LeavingTest, AtAStageNotBeyondTheFurthestNothingIsAsked) {
   playAt(2, 4);
   key(F8);
   EXPECT_EQ(questions(), 0);
@@ -48,45 +49,94 @@ TEST_F(LeavingTest, F8AtAStageNotBeyondTheFurthestAsksNothing) {
   EXPECT_TRUE(Forms::Title().Visible());
   EXPECT_EQ(GS().LeftPlayScreen, -1);
   EXPECT_FALSE(m().TimerPlayTime.Enabled());
+
+  const std::pair<const char*, std::function<void()>> ends[] = {
+      {"F9", [this] { key(F9); }},
+      {"close box", [this] { m().clickCloseBox(); }},
+  };
+  for (const auto& [name, leave] : ends) {
+    SCOPED_TRACE(name);
+    playAt(4, 4);
+    EXPECT_THROW(leave(), ProgramEnded);
+    EXPECT_EQ(questions(), 0);
+    EXPECT_FALSE(recordSaved());
+    EXPECT_EQ(GS().StageReached, 4);
+  }
 }
 
-TEST_F(LeavingTest, F8AnswersYesNoAndCancel) {
+TEST_F(LeavingTest, F8AndF9AnswerYesNoAndCancel) {
   struct Case {
+    int key;
     int answer;
     bool left;
     int reached;
     bool saved;
   };
-  const Case cases[] = {{vbYes, true, 5, true}, {vbNo, true, 3, false}, {vbCancel, false, 3, false}};
+  const Case cases[] = {{F8, vbYes, true, 5, true},  {F8, vbNo, true, 3, false}, {F8, vbCancel, false, 3, false},
+                        {F9, vbYes, true, 5, true},  {F9, vbNo, true, 3, false}, {F9, vbCancel, false, 3, false}};
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.key == F8 ? "F8" : "F9");
     SCOPED_TRACE(c.answer);
     QFile::remove(dir.filePath("PlayInfo.DAT"));
     playAt(5, 3);
     answers = {c.answer};
-    key(F8);
+    bool ended = false;
+    try {
+      key(c.key);
+    } catch (const ProgramEnded&) {
+      ended = true;
+    }
+    EXPECT_EQ(ended, c.left && c.key == F9) << "F9 ends the program, F8 shows the title";
     EXPECT_EQ(questions(), 1);
     EXPECT_EQ(ui::AskedMessages().back().style & 7, int(vbYesNoCancel));
     EXPECT_EQ(ui::AskedMessages().back().title, QString::fromUtf8("終了"));
-    EXPECT_EQ(m().Visible(), !c.left);
     EXPECT_EQ(GS().StageReached, c.reached);
     EXPECT_EQ(recordSaved(), c.saved);
-    if (c.left) {
-      EXPECT_EQ(Forms::Title().ComboStg->ListCount(), c.reached) << "the list shows stages 1..StageReached";
-    } else {
+    if (!c.left) {
+      EXPECT_TRUE(m().Visible());
       EXPECT_TRUE(m().TimerPlayTime.Enabled()) << "cancel keeps the stage running with its clock";
       key(F8);  // leave for the next case; answers default to Yes
+    } else if (c.key == F8) {
+      EXPECT_FALSE(m().Visible());
+      EXPECT_EQ(Forms::Title().ComboStg->ListCount(), c.reached) << "the list shows stages 1..StageReached";
     }
   }
 }
 
-TEST_F(LeavingTest, F9AsksThenEnds) {
-  playAt(5, 3);
+TEST_F(LeavingTest, CancelOnF8KeepsTheCompanionAndTheAnswerGuide) {
+  QList<QStringList> blocks;
+  for (int i = 1; i <= FormMain::CompanionStage; ++i) blocks << StageFromPicture(i, kStage);
+  writeMap(blocks);
+  ASSERT_EQ(platform::WriteTextLines(path("a.ANS"), {"@", "001", "011", "@"}), platform::FileStatus::Ok);
+  ui::Form::SetModalResponder("FormSD", [this](ui::Form& f) {
+    GS().ChooserOK = -1;
+    GS().ChosenDir = dir.path();
+    GS().ChosenFile = "a.ANS";
+    f.Hide();
+  });
+  playAt(FormMain::CompanionStage, 3);
+  for (int i = 0; i < 3; ++i) m().PicMeter->onDblClick();
+  m().PicNext->onMouseDown(2, ShiftMaskShift | ShiftMaskCtrl, 0, 0);  // the hidden unlock of the guide
+  key('A', ShiftMaskCtrl);
+  ASSERT_TRUE(m().TimerZub.Enabled());
+  ASSERT_TRUE(m().TimerAns.Enabled());
+
   answers = {vbCancel};
-  key(F9);
+  key(F8);
+  EXPECT_EQ(questions(), 1);
   EXPECT_TRUE(m().Visible());
-  answers = {vbNo};
-  EXPECT_THROW(key(F9), ProgramEnded);
-  EXPECT_FALSE(recordSaved());
+  EXPECT_TRUE(m().TimerPlayTime.Enabled());
+  EXPECT_TRUE(m().TimerZub.Enabled());
+  EXPECT_TRUE(m().ImgZub->Visible());
+  EXPECT_TRUE(m().ImgZub->Enabled());
+  EXPECT_TRUE(m().TimerAns.Enabled());
+  EXPECT_TRUE(m().mnuAns->Checked());
+  EXPECT_EQ(GS().AnswerText, "001011");
+  const bool shown = m().ImgGuide->Visible();
+  advance(200);
+  EXPECT_NE(m().ImgGuide->Visible(), shown) << "the mark still blinks";
+  key(vbKeyDown);
+  EXPECT_EQ(GS().AnswerText, "011") << "and still leads";
 }
 
 TEST_F(LeavingTest, TheCloseBoxOffersOnlyYesAndNo) {
@@ -108,17 +158,30 @@ TEST_F(LeavingTest, UserPlayHidesTheMenuAndItsShortcutsAndLeavesByBack) {
   key(F8);
   key(F9);
   EXPECT_TRUE(m().Visible()) << "the hidden menu's shortcuts are dead";
-  // Back leads to the slot window; leaving that by its back button shows the title.
-  ui::Form::SetModalResponder("FormSelect", [](ui::Form& f) {
-    GS().SelectOK = 0;
-    f.Hide();
+  // Back leads to the slot window of user play: an empty slot is refused
+  // there, a stored one is played.
+  int16_t userPlayShown = 0;
+  QStringList blockZero;
+  ui::Form::SetModalResponder("FormSelect", [&](ui::Form& f) {
+    auto& s = static_cast<FormSelect&>(f);
+    userPlayShown = GS().UserMapPlay;
+    blockZero = platform::ReadTextLines(path("YourMD01.DAT")).lines;
+    s.HScrMap->setValue(1);
+    s.OptStage[5]->setValue(true);
+    s.ComOK_Click();
+    EXPECT_TRUE(s.Visible()) << "an empty slot is refused in user play";
+    s.OptStage[3]->setValue(true);
+    s.ComOK_Click();
   });
   m().ComTestEnd->click();
-  EXPECT_FALSE(m().Visible());
-  const QStringList lines = platform::ReadTextLines(path("YourMD01.DAT")).lines;
-  EXPECT_FALSE(lines.contains("@00")) << "a test block left in the user map file is removed";
-  EXPECT_TRUE(lines.contains("@03"));
-  EXPECT_TRUE(Forms::Title().Visible());
+  EXPECT_EQ(userPlayShown, -1);
+  EXPECT_FALSE(blockZero.contains("@00")) << "a test block left in the user map file is removed";
+  EXPECT_TRUE(blockZero.contains("@03"));
+  EXPECT_TRUE(sounds().contains("Sound6"));
+  EXPECT_TRUE(m().Visible());
+  EXPECT_EQ(GS().UserMapPlay, -1);
+  EXPECT_EQ(GS().StageNo, 3);
+  EXPECT_TRUE(m().ComTestEnd->isVisibleTo(&m()));
 }
 
 TEST_F(LeavingTest, TheCloseBoxInUserPlayEndsAtOnce) {

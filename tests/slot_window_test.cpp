@@ -1,6 +1,8 @@
 // The slot window: the catalogue of the map files, choosing a slot for editing
 // and for play, the back button, and the slot operations (delete, copy by the
 // right button, clear all with its backup).
+#include <QKeyEvent>
+#include <QWindow>
 #include <cerrno>
 
 #include "common/map_files.h"
@@ -167,6 +169,54 @@ TEST_F(SlotWindowTest, KeysAndDoubleClickActAsTheButtons) {
   EXPECT_EQ(GS().SelectOK, -1);
   EXPECT_EQ(GS().StageNo, 9);
   EXPECT_EQ(GS().MapFilePath, MapFileOf(2));
+}
+
+TEST_F(SlotWindowTest, TheKeyboardRunsOkBackDeleteTheMapNumberThenTheSlots) {
+  QList<QWidget*> visited;
+  openSlots([&](FormSelect& s) {
+    s.activateWindow();
+    QApplication::processEvents();
+    visited << QApplication::focusWidget();
+    // Keys as the window system brings them.
+    auto press = [&s](Qt::Key k) {
+      QKeyEvent e(QEvent::KeyPress, k, Qt::NoModifier);
+      QCoreApplication::sendEvent(s.windowHandle(), &e);
+    };
+    for (int i = 0; i < 4; ++i) {
+      press(Qt::Key_Tab);
+      visited << QApplication::focusWidget();
+      // On the map number the arrows move it.
+      if (QApplication::focusWidget() == s.HScrMap) {
+        press(Qt::Key_Right);
+        press(Qt::Key_Right);
+        EXPECT_EQ(s.LabelMap->Caption(), "MAP FILE No.3");
+        press(Qt::Key_Left);
+        EXPECT_EQ(s.ShownMap(), 2);
+      }
+    }
+    // Enter takes the button that has the focus, here the back button.
+    s.ComCancel->setFocus();
+    s.OptStage[3]->setValue(true);
+    s.pressKey(vbKeyReturn);
+  });
+  FormSelect& s = sel();
+  EXPECT_EQ(visited, (QList<QWidget*>{s.ComOK, s.ComCancel, s.ComDelete, s.HScrMap, s.OptStage[1]}));
+  EXPECT_EQ(GS().SelectOK, 0);
+}
+
+TEST_F(SlotWindowTest, CaptionsKeepTheirFontAndTheMapNumberFits) {
+  openSlots([&](FormSelect& s) {
+    const QFont font = s.FrameMap->font();
+    for (int map = 1; map <= 5; ++map) {
+      s.HScrMap->setValue(map);
+      EXPECT_LE(s.LabelMap->sizeHint().width(), s.LabelMap->width()) << map;
+      EXPECT_EQ(s.OptStage[1]->font(), font) << "after a map change";
+    }
+    rightPress(s, 4);
+    ASSERT_EQ(s.OptStage[4]->ForeColor(), QColor(Qt::red));
+    s.ensurePolished();
+    for (int i : {1, 4}) EXPECT_EQ(s.OptStage[i]->font(), font) << "after a copy mark";
+  });
 }
 
 TEST_F(SlotWindowTest, OkWithNoSlotSelectedIsRefused) {

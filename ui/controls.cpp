@@ -270,7 +270,14 @@ OptionButton::OptionButton(QWidget* parent, const QString& caption) : QRadioButt
     if (onClick) onClick();
   });
 }
-void OptionButton::setForeColor(const QColor& c) { setStyleSheet(QString("color:%1;").arg(c.name())); }
+void OptionButton::setForeColor(const QColor& c) {
+  // Through the palette: a style sheet would also give the caption a font of
+  // its own instead of the one its frame hands down.
+  QPalette pal = palette();
+  pal.setColor(QPalette::WindowText, c);
+  pal.setColor(QPalette::ButtonText, c);
+  setPalette(pal);
+}
 
 Frame::Frame(QWidget* parent, const QString& caption) : QGroupBox(caption, parent) {}
 
@@ -278,6 +285,19 @@ ScrollBar::ScrollBar(QWidget* parent, Qt::Orientation o) : QScrollBar(o, parent)
   connect(this, &QScrollBar::valueChanged, [this] {
     if (onChange) onChange();
   });
+}
+
+void ScrollBar::keyPressEvent(QKeyEvent* e) {
+  // Right and Down raise the value, Left and Up lower it, whichever way the
+  // bar lies (Qt turns the arrows of a horizontal scroll bar round).
+  switch (e->key()) {
+    case Qt::Key_Right:
+    case Qt::Key_Down: setValue(value() + singleStep()); break;
+    case Qt::Key_Left:
+    case Qt::Key_Up: setValue(value() - singleStep()); break;
+    default: QScrollBar::keyPressEvent(e); return;
+  }
+  e->accept();
 }
 
 FileListBox::FileListBox(QWidget* parent) : QListWidget(parent) {

@@ -170,6 +170,9 @@ class ScrollBar : public QScrollBar {
   void setValue(int v) { QScrollBar::setValue(v); }
   void setRange(int min, int max) { setMinimum(min); setMaximum(max); }
   std::function<void()> onChange;
+
+ protected:
+  void keyPressEvent(QKeyEvent* e) override;
 };
 
 // A list of the files of a folder that match a pattern ("*.ANS", "*.UNT").

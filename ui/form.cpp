@@ -4,7 +4,12 @@
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QKeyEvent>
+#include <QElapsedTimer>
+#include <QPointer>
 #include <QScreen>
+#include <QThread>
+#include <QWindow>
+#include <algorithm>
 #include <stdexcept>
 
 #include "platform/clock.h"
@@ -29,10 +34,37 @@ std::map<const Form*, QEventLoop*>& modalLoops() {
   return m;
 }
 
+// Windows shown that the display may not have exposed yet: nothing can be
+// painted in them before it does.
+std::vector<QPointer<QWidget>>& newlyShown() {
+  static std::vector<QPointer<QWidget>> windows;
+  return windows;
+}
+
+// Waits, a short while at most, for the display to expose the windows just
+// shown. Only window-system events other than input run meanwhile: no key, no
+// click and no timer of the game.
+void awaitExposure() {
+  auto& windows = newlyShown();
+  if (windows.empty()) return;
+  QElapsedTimer waited;
+  waited.start();
+  auto unexposed = [](const QPointer<QWidget>& w) {
+    return w && w->isVisible() && !w->isMinimized() && w->windowHandle() && !w->windowHandle()->isExposed();
+  };
+  while (std::any_of(windows.begin(), windows.end(), unexposed) && waited.elapsed() < 500) {
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers |
+                                    QEventLoop::X11ExcludeTimers);
+    QThread::msleep(1);
+  }
+  windows.clear();
+}
+
 // Paints, now, every change that waits in a shown window: widgets shown,
 // hidden or moved, new pictures, label texts and colours. Only painting runs
 // here, no input and no timer.
 void paintPendingChanges() {
+  awaitExposure();
   // A widget shown or moved asks for its area through a posted event first.
   QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateLater);
   for (QWidget* w : QApplication::topLevelWidgets()) {
@@ -50,6 +82,11 @@ void paintPendingChanges() {
 class KeyRouter : public QObject {
  public:
   bool eventFilter(QObject* obj, QEvent* ev) override {
+    if (ev->type() == QEvent::Show) {
+      auto* shown = qobject_cast<QWidget*>(obj);
+      if (shown && shown->isWindow()) newlyShown().push_back(shown);
+      return false;
+    }
     if (ev->type() != QEvent::KeyPress) return false;
     auto* w = qobject_cast<QWidget*>(obj);
     Form* f = Form::formOf(w);
@@ -270,6 +307,12 @@ bool Form::takeKey(int keyCode, int shift) {
                                                                           pic->onKeyDown) {
     pic->onKeyDown(keyCode, shift);
     took = true;
+  }
+  // A button that has the focus takes Enter itself.
+  if (auto* focused = dynamic_cast<Button*>(QApplication::focusWidget());
+      keyCode == vbKeyReturn && focused && Form::formOf(focused) == this && focused->isEnabled()) {
+    focused->click();
+    return true;
   }
   if (keyCode == vbKeyReturn && DefaultButton && DefaultButton->isVisible() && DefaultButton->isEnabled()) {
     DefaultButton->click();

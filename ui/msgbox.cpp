@@ -68,9 +68,16 @@ QString InputBox(const QString& prompt, const QString& title, const QString& def
     int r = g_responder(rec, &text);
     return r == vbCancel ? QString() : text;
   }
-  bool ok = false;
-  QString text = QInputDialog::getText(nullptr, title, prompt, QLineEdit::Normal, defaultText, &ok);
-  return ok ? text : QString();
+  QInputDialog box;
+  box.setWindowTitle(title.isEmpty() ? QApplication::applicationName() : title);
+  // The prompts break their lines with a bare CR, which a label shows as a blank.
+  QString lines = prompt;
+  lines.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  box.setLabelText(lines);
+  box.setTextValue(defaultText);
+  box.setOkButtonText(QStringLiteral("OK"));
+  box.setCancelButtonText(QString::fromUtf8("キャンセル"));
+  return box.exec() == QDialog::Accepted ? box.textValue() : QString();
 }
 
 }  // namespace ui

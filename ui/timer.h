@@ -26,6 +26,8 @@ class Timer {
 
   // Used by the clock.
   int64_t dueAt() const { return dueAt_; }
+  // True while its handler runs; its next tick is set only when the handler ends.
+  bool Running() const { return running_; }
   void fire();
 
  private:
