@@ -1,5 +1,5 @@
 #include "common/art_maker.h"
-#include "play/shore_edges.h"
+#include "common/shore_edges.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -6,8 +6,6 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/clock_internal.h"
-#include "ui/timer.h"
 
 namespace platform {
 namespace {
@@ -24,8 +22,8 @@ QElapsedTimer& realTimer() {
   return t;
 }
 
-std::vector<ui::Timer*>& timers() {
-  static std::vector<ui::Timer*> all;
+std::vector<ClockTimer*>& timers() {
+  static std::vector<ClockTimer*> all;
   return all;
 }
 
@@ -42,12 +40,12 @@ std::function<void(int)>& pauseObserver() {
 // Fires each enabled timer whose time has come, once, earliest first.
 void fireDueTimers() {
   const int64_t now = g_virtualNow;
-  std::vector<ui::Timer*> due;
-  for (ui::Timer* t : timers())
+  std::vector<ClockTimer*> due;
+  for (ClockTimer* t : timers())
     if (t->Enabled() && t->dueAt() <= now) due.push_back(t);
   std::stable_sort(due.begin(), due.end(),
-                   [](ui::Timer* a, ui::Timer* b) { return a->dueAt() < b->dueAt(); });
-  for (ui::Timer* t : due) {
+                   [](ClockTimer* a, ClockTimer* b) { return a->dueAt() < b->dueAt(); });
+  for (ClockTimer* t : due) {
     // A handler may have disabled or deleted a later timer.
     auto& all = timers();
     if (std::find(all.begin(), all.end(), t) == all.end()) continue;
@@ -57,8 +55,8 @@ void fireDueTimers() {
 
 }  // namespace
 
-void RegisterTimer(ui::Timer* t) { timers().push_back(t); }
-void UnregisterTimer(ui::Timer* t) {
+void RegisterTimer(ClockTimer* t) { timers().push_back(t); }
+void UnregisterTimer(ClockTimer* t) {
   auto& all = timers();
   all.erase(std::remove(all.begin(), all.end(), t), all.end());
 }
@@ -101,7 +99,7 @@ int64_t AdvanceMs(int64_t ms) {
     int64_t next = target + 1;
     // A timer whose handler is still running (time passes inside it, as in a
     // message box) has no next tick yet.
-    for (ui::Timer* t : timers())
+    for (ClockTimer* t : timers())
       if (t->Enabled() && !t->Running()) next = std::min(next, t->dueAt());
     if (next > target) break;
     g_virtualNow = std::max(g_virtualNow, next);

@@ -26,6 +26,21 @@ void PaintPending();
 // (tests look at the screen there).
 void SetPauseObserver(std::function<void(int ms)> observer);
 
+// What the clock needs of a timer to fire it on virtual time. The window
+// layer's timers implement it and register themselves while they exist.
+class ClockTimer {
+ public:
+  virtual ~ClockTimer() = default;
+  virtual bool Enabled() const = 0;
+  // When the next tick is due (NowMs time).
+  virtual int64_t dueAt() const = 0;
+  // True while its handler runs; its next tick is set only when the handler ends.
+  virtual bool Running() const = 0;
+  virtual void fire() = 0;
+};
+void RegisterTimer(ClockTimer* t);
+void UnregisterTimer(ClockTimer* t);
+
 // Switch between the real clock (the program) and the virtual one (tests).
 void UseVirtualClock(bool on);
 bool VirtualClockInUse();

@@ -11,7 +11,7 @@
 #include "platform/clock.h"
 #include "platform/text_file.h"
 #include "play/screen_effects.h"
-#include "play/shore_edges.h"
+#include "common/shore_edges.h"
 #include "ui/keys.h"
 #include "ui/msgbox.h"
 

@@ -1,7 +1,7 @@
 // Which cells get edge bands when a field is built.
 #include <gtest/gtest.h>
 
-#include "play/shore_edges.h"
+#include "common/shore_edges.h"
 #include "tests/board_fixture.h"
 
 namespace {

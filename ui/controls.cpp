@@ -6,7 +6,7 @@
 #include <QPainter>
 
 #include "platform/clock.h"
-#include "ui/form.h"
+#include "ui/twips.h"
 
 namespace ui {
 

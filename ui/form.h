@@ -10,11 +10,9 @@
 #include <vector>
 
 #include "ui/menu.h"
+#include "ui/twips.h"
 
 namespace ui {
-
-constexpr int TwipsPerPixel = 15;
-inline int Px(double twips) { return static_cast<int>(twips / TwipsPerPixel + (twips >= 0 ? 0.5 : -0.5)); }
 
 enum class Pointer { Default, Hourglass };
 

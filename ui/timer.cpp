@@ -1,7 +1,6 @@
 #include "ui/timer.h"
 
 #include "platform/clock.h"
-#include "platform/clock_internal.h"
 
 namespace ui {
 

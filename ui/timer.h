@@ -7,12 +7,14 @@
 #include <cstdint>
 #include <functional>
 
+#include "platform/clock.h"
+
 namespace ui {
 
-class Timer {
+class Timer : public platform::ClockTimer {
  public:
   explicit Timer(int intervalMs = 0);
-  ~Timer();
+  ~Timer() override;
   Timer(const Timer&) = delete;
   Timer& operator=(const Timer&) = delete;
 
@@ -20,15 +22,14 @@ class Timer {
   std::function<void()> onTimer;
 
   void setEnabled(bool on);
-  bool Enabled() const { return enabled_; }
+  bool Enabled() const override { return enabled_; }
   // Changing the interval of an enabled timer restarts its count.
   void setInterval(int ms);
 
   // Used by the clock.
-  int64_t dueAt() const { return dueAt_; }
-  // True while its handler runs; its next tick is set only when the handler ends.
-  bool Running() const { return running_; }
-  void fire();
+  int64_t dueAt() const override { return dueAt_; }
+  bool Running() const override { return running_; }
+  void fire() override;
 
  private:
   void arm();

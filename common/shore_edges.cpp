@@ -1,4 +1,4 @@
-#include "play/shore_edges.h"
+#include "common/shore_edges.h"
 
 bool InWaterEdgeGroup(const Code& g) { return g == "32" || g == "33"; }
 bool InSandEdgeGroup(const Code& g) { return g == "21" || g == "36" || g == "62" || g == "55" || g == "57"; }
