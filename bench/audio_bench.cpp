@@ -29,7 +29,7 @@ void BM_LoopGap(benchmark::State& state) {
   ensureApp();
   platform::UseVirtualClock(false);
   platform::SelectAudioBackend(platform::AudioBackendKind::Recording);
-  GS().TitleBgmMark = GS().TitleSoundMark = nullptr;
+  GS().MusicOn = GS().SoundOn = true;
   GS().DataDir = KORIMO_SOURCE_DIR "/data";
   GS().BgmNo = "10";
   double worst = 0, total = 0;
@@ -63,7 +63,7 @@ void BM_EffectLatency(benchmark::State& state) {
   qputenv("SDL_AUDIODRIVER", "disk");
   qputenv("SDL_DISKAUDIOFILE", file.toLocal8Bit());
   platform::SelectAudioBackend(platform::AudioBackendKind::Sdl);
-  GS().TitleBgmMark = GS().TitleSoundMark = nullptr;
+  GS().MusicOn = GS().SoundOn = true;
   GS().DataDir = KORIMO_SOURCE_DIR "/data";
   PlaySoundEffect(SoundStep);  // opens the device and loads the file
   std::this_thread::sleep_for(std::chrono::milliseconds(300));

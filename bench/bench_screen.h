@@ -26,13 +26,21 @@
 #include "play/form_main.h"
 #include "shell/form_title.h"
 #include "shell/forms.h"
-#include "shell/startup.h"
+#include "shell/game.h"
 #include "ui/form.h"
 #include "ui/msgbox.h"
 
 namespace bench {
 
 struct ProgramEnded {};
+
+// The run of the game the benchmarks work with.
+inline std::unique_ptr<Game>& CurrentGame() {
+  static std::unique_ptr<Game> game;
+  return game;
+}
+inline Game& game() { return *CurrentGame(); }
+inline Forms& forms() { return game().forms; }
 
 // The offscreen platform warns on every raise(); that would bury the figures.
 inline QtMessageHandler& StandardMessages() {
@@ -97,9 +105,10 @@ class DataFolder {
 // Throws the windows and the state away; message boxes answer themselves and
 // the end of the program throws instead of leaving the process.
 inline void ResetGame(platform::AudioBackendKind audio = platform::AudioBackendKind::Recording) {
-  Forms::DestroyAll();
+  CurrentGame().reset();
   StopBgm();
   GS().reset();
+  CurrentGame() = std::make_unique<Game>();
   platform::SelectAudioBackend(audio);
   platform::ClearRecordedAudio();
   ui::Form::ClearModalResponders();
@@ -134,7 +143,7 @@ inline void RunEventLoop(int ms) {
 // The intro's nine fade ticks at once, so set-up between measurements does
 // not wait 1.8 s of real time.
 inline void FinishIntroNow() {
-  FormMain& m = Forms::Main();
+  FormMain& m = forms().Main();
   for (int i = 0; i < 20 && m.TimerStageOpen.Enabled(); ++i) m.TimerStageOpen_Timer();
   QCoreApplication::processEvents();
 }
@@ -145,12 +154,12 @@ inline bool StartToTitle(benchmark::State& state,
   if (!EnsureApp(state)) return false;
   try {
     ResetGame(audio);
-    Main();
+    game().Main();
   } catch (const ProgramEnded&) {
     state.SkipWithError("the game ended during start-up");
     return false;
   }
-  if (!WaitShown(Forms::Title())) {
+  if (!WaitShown(forms().Title())) {
     state.SkipWithError("the title never showed");
     return false;
   }
@@ -162,7 +171,7 @@ inline bool OpenBenchStage(benchmark::State& state) {
   if (!StartToTitle(state)) return false;
   try {
     GS().StageNo = 1;
-    GoToScreen(2);
+    game().GoToScreen(2);
     FinishIntroNow();
   } catch (const ProgramEnded&) {
     state.SkipWithError("the game ended while opening the bench stage");
@@ -177,7 +186,7 @@ inline bool OpenBenchStage(benchmark::State& state) {
 
 // The stage set up again with the hero back on his pad, ready for input.
 inline void RestartBenchStage() {
-  FormMain& m = Forms::Main();
+  FormMain& m = forms().Main();
   m.InitialTreat();
   FinishIntroNow();
 }

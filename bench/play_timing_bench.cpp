@@ -49,7 +49,7 @@ template <typename Prepare, typename Check>
 void TimeKey(benchmark::State& state, int key, double goalMs, Prepare prepare, Check check) {
   bench::DataFolder data;
   if (!bench::OpenBenchStage(state)) return;
-  FormMain& m = Forms::Main();
+  FormMain& m = bench::forms().Main();
   Figures f;
   try {
     for (auto _ : state) {
@@ -86,7 +86,7 @@ void BM_GiveUp(benchmark::State& state) {
   TimeKey(
       state, ui::vbKeyDelete, jingle ? 3500 : 1300,
       [jingle] {
-        if (GS().TitleSoundMark && GS().TitleSoundMark->Checked() != jingle) mnuSound_Click(SettingsWindow::Main);
+        if (GS().SoundOn != jingle) bench::forms().Main().mnuSound->click();
         platform::ClearRecordedAudio();
       },
       [jingle] {
@@ -115,7 +115,7 @@ void BM_JumpMeterTick(benchmark::State& state) {
   const bool flood = state.range(0) != 0;
   bench::DataFolder data;
   if (!bench::OpenBenchStage(state)) return;
-  FormMain& m = Forms::Main();
+  FormMain& m = bench::forms().Main();
   GameState& g = GS();
   QElapsedTimer clock;
   std::vector<double> ticks;

@@ -17,7 +17,7 @@ void Report(benchmark::State& state, double totalMs) {
 void BM_BuildStageMap(benchmark::State& state) {
   bench::DataFolder data;
   if (!bench::OpenBenchStage(state)) return;
-  FormMain& m = Forms::Main();
+  FormMain& m = bench::forms().Main();
   QElapsedTimer t;
   t.start();
   for (auto _ : state) m.BuildStageMap(1);
@@ -29,7 +29,7 @@ BENCHMARK(BM_BuildStageMap)->Unit(benchmark::kMicrosecond);
 void BM_InitialTreatWithoutIntro(benchmark::State& state) {
   bench::DataFolder data;
   if (!bench::OpenBenchStage(state)) return;
-  FormMain& m = Forms::Main();
+  FormMain& m = bench::forms().Main();
   double total = 0;
   for (auto _ : state) {
     QElapsedTimer t;

@@ -30,8 +30,8 @@ double GameToTitleMs() {
   bench::ResetGame();
   QElapsedTimer t;
   t.start();
-  Main();
-  bench::WaitShown(Forms::Title());
+  bench::game().Main();
+  bench::WaitShown(bench::forms().Title());
   return t.nsecsElapsed() / 1e6;
 }
 

@@ -6,10 +6,6 @@
 
 #include "common/board.h"
 
-namespace ui {
-class MenuItem;
-}
-
 struct GameState : Board {
   // Data files and screen flow.
   QString DataDir;
@@ -78,13 +74,11 @@ struct GameState : Board {
   QString EndingText;
   int16_t EndingStep = 0;
 
-  // Settings kept in window menu check marks. The windows register their items
-  // when they are created; the title's pair is the one that decides.
-  ui::MenuItem* TitleBgmMark = nullptr;
-  ui::MenuItem* TitleSoundMark = nullptr;
-  ui::MenuItem* MainBgmMark = nullptr;
-  ui::MenuItem* MainSoundMark = nullptr;
-  ui::MenuItem* AnsMakeMark = nullptr;
+  // Settings: music on, sounds on, the answer-making mode of test plays. The
+  // windows' menu check marks show them.
+  bool MusicOn = true;
+  bool SoundOn = true;
+  bool AnsMake = false;
 
   void reset() { *this = GameState(); }
 };

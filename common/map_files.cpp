@@ -3,9 +3,7 @@
 #include <QFileInfo>
 
 #include "common/game_state.h"
-#include "common/music.h"
 #include "platform/text_file.h"
-#include "ui/msgbox.h"
 
 namespace {
 QString U(const char* s) { return QString::fromUtf8(s); }
@@ -33,10 +31,6 @@ bool splitBlock(const QList<QByteArray>& lines, int n, QList<QByteArray>* others
 QList<QByteArray> userMapHeader(const QString& path) {
   return {"<" + QFileInfo(path).fileName().toLatin1() + ">", "<KORIMO MAPDATA FOR USERS>"};
 }
-
-void endMarkerMissing() {
-  ui::MsgBox(U("データブロックの終端が見つかりません！"), ui::vbOKOnly | ui::vbCritical, U("致命的なエラー"));
-}
 }  // namespace
 
 QString MapFileOf(int16_t MapNo) {
@@ -49,56 +43,50 @@ bool CreateUserMapFile(int16_t MapNo) {
 }
 
 BlockChange ReplaceBlock(const QString& MapPath, int16_t BlockNo, const QList<QByteArray>& block) {
-  GameState& g = GS();
-  g.DeleteOK = 0;
   const platform::RawRead in = platform::ReadRawLines(MapPath);
   QList<QByteArray> kept, removed;
   if (in.status == platform::FileStatus::NotFound) {
     // Nothing to remove; a block to store makes the file again.
-    if (block.isEmpty()) {
-      g.DeleteOK = -1;
-      return BlockChange::Done;
-    }
+    if (block.isEmpty()) return BlockChange::Done;
     kept = userMapHeader(MapPath);
   } else if (in.status != platform::FileStatus::Ok) {
     // A file that could not be read is left alone rather than emptied.
     return BlockChange::ReadFailed;
   } else if (!splitBlock(in.lines, BlockNo, &kept, &removed)) {
-    endMarkerMissing();
     return BlockChange::EndMissing;
   }
   if (platform::WriteRawLines(MapPath, kept + block) != platform::FileStatus::Ok) return BlockChange::WriteFailed;
-  g.DeleteOK = -1;
   return BlockChange::Done;
 }
 
-void ShowMapFileFailure(const QString& MapPath, BlockChange what) {
+ui::Message MapFileMessage(const QString& MapPath, BlockChange what) {
+  if (what == BlockChange::EndMissing || what == BlockChange::PickUpEndMissing)
+    return {U("データブロックの終端が見つかりません！"), ui::vbOKOnly | ui::vbCritical, U("致命的なエラー")};
   const QString name = "[" + QFileInfo(MapPath).fileName() + "]";
   const QString said = what == BlockChange::ReadFailed ? name + U("が読めませんでした。") : name + U("に書きこめませんでした。");
-  ui::MsgBox(said + "\r" + U("ステージデータは変更されていません。"), ui::vbOKOnly | ui::vbCritical, U("エラー"));
+  return {said + "\r" + U("ステージデータは変更されていません。"), ui::vbOKOnly | ui::vbCritical, U("エラー")};
 }
 
-bool StoreStageBlock(const QString& MapPath, int16_t BlockNo, const QList<QByteArray>& block) {
-  const BlockChange change = ReplaceBlock(MapPath, BlockNo, block);
-  if (change == BlockChange::ReadFailed || change == BlockChange::WriteFailed) ShowMapFileFailure(MapPath, change);
-  return change == BlockChange::Done;
+BlockChange StoreStageBlock(const QString& MapPath, int16_t BlockNo, const QList<QByteArray>& block) {
+  return ReplaceBlock(MapPath, BlockNo, block);
 }
 
-void DeleteStageBlock(int16_t BlockNo) { RemoveBlock(BlockNo, GS().MapFilePath); }
+BlockChange DeleteStageBlock(int16_t BlockNo) { return RemoveBlock(BlockNo, GS().MapFilePath); }
 
-void RemoveBlock(int16_t BlockNo, const QString& MapPath) { StoreStageBlock(MapPath, BlockNo, {}); }
+BlockChange RemoveBlock(int16_t BlockNo, const QString& MapPath) { return StoreStageBlock(MapPath, BlockNo, {}); }
 
 PickedBlock PickUpBlock(const QString& MapPath, int16_t BlockNo) {
   PickedBlock picked;
   const platform::RawRead in = platform::ReadRawLines(MapPath);
-  if (in.status != platform::FileStatus::Ok) return picked;
+  if (in.status != platform::FileStatus::Ok) {
+    picked.status = BlockChange::ReadFailed;
+    return picked;
+  }
   QList<QByteArray> others;
   if (!splitBlock(in.lines, BlockNo, &others, &picked.lines)) {
-    endMarkerMissing();
-    GS().DeleteOK = 0;
-    EndProgram();
+    picked.lines.clear();
+    picked.status = BlockChange::PickUpEndMissing;
   }
-  picked.ok = true;
   return picked;
 }
 
@@ -111,14 +99,12 @@ QList<QByteArray> RenumberedBlock(const QList<QByteArray>& picked, int16_t Block
   return out;
 }
 
-bool CopyStageBlock(int16_t SrcBlock, int16_t SrcMap, int16_t DstBlock, int16_t DstMap) {
+CopyResult CopyStageBlock(int16_t SrcBlock, int16_t SrcMap, int16_t DstBlock, int16_t DstMap) {
   // The source is picked up before the target changes, so both may be the
   // same file and even the same slot (the block then moves to the end).
   const QString src = MapFileOf(SrcMap);
   const PickedBlock picked = PickUpBlock(src, SrcBlock);
-  if (!picked.ok) {
-    ShowMapFileFailure(src, BlockChange::ReadFailed);
-    return false;
-  }
-  return StoreStageBlock(MapFileOf(DstMap), DstBlock, RenumberedBlock(picked.lines, DstBlock));
+  if (picked.status != BlockChange::Done) return {picked.status, src};
+  const QString dst = MapFileOf(DstMap);
+  return {StoreStageBlock(dst, DstBlock, RenumberedBlock(picked.lines, DstBlock)), dst};
 }

@@ -9,37 +9,41 @@
 #include <QString>
 #include <cstdint>
 
+#include "ui/msgbox.h"
+
 // The file of map number 0 (built-in) or 1..5 (user map files), in the data folder.
 QString MapFileOf(int16_t MapNo);
 // Writes user map file MapNo anew: its two header lines and no block. False
 // when it could not be written; the old file then stays.
 bool CreateUserMapFile(int16_t MapNo);
 
-// What a change of a map file came to. Anything but Done leaves the file as it was.
-enum class BlockChange { Done, EndMissing, ReadFailed, WriteFailed };
+// What an operation on a map file came to. Anything but Done leaves the file
+// as it was. A block whose head has no end line is fatal when it is being
+// picked up (PickUpEndMissing): the program ends after its message.
+enum class BlockChange { Done, EndMissing, PickUpEndMissing, ReadFailed, WriteFailed };
+
+// The message a screen shows for a change that was not Done, naming the file.
+ui::Message MapFileMessage(const QString& MapPath, BlockChange what);
 
 // Removes every block BlockNo of the map file (head to end line, and a stray
 // end line of it) and appends `block` at the end, nothing when it is empty: the
 // bytes the removal and then the append would give, in one rewrite. A map file
 // that is missing is made again with its two header lines before the block.
-// A head of BlockNo without its end line shows its message and changes nothing.
-// Sets DeleteOK: -1 done, 0 not.
+// A head of BlockNo without its end line changes nothing (EndMissing).
 BlockChange ReplaceBlock(const QString& MapPath, int16_t BlockNo, const QList<QByteArray>& block);
-// ReplaceBlock, and the message for a file that could not be read or written.
-// True when done.
-bool StoreStageBlock(const QString& MapPath, int16_t BlockNo, const QList<QByteArray>& block);
-// The message for a map file that could not be read or written.
-void ShowMapFileFailure(const QString& MapPath, BlockChange what);
+// The store of a block: ReplaceBlock.
+BlockChange StoreStageBlock(const QString& MapPath, int16_t BlockNo, const QList<QByteArray>& block);
 
-// Removes block BlockNo from MapFilePath; DeleteOK tells whether it was done.
-void DeleteStageBlock(int16_t BlockNo);
-void RemoveBlock(int16_t BlockNo, const QString& MapPath);
+// Removes block BlockNo from MapFilePath. Done (the flag DeleteOK set) also
+// when the file holds no such block.
+BlockChange DeleteStageBlock(int16_t BlockNo);
+BlockChange RemoveBlock(int16_t BlockNo, const QString& MapPath);
 
 // Block BlockNo of a map file, head to end line as it stands there; no lines
-// when the file holds no such block. A head without its end line ends the
-// program after its message.
+// when the file holds no such block. A head without its end line is
+// PickUpEndMissing, a file that could not be read ReadFailed.
 struct PickedBlock {
-  bool ok = false;  // false when the map file could not be read
+  BlockChange status = BlockChange::Done;
   QList<QByteArray> lines;
 };
 PickedBlock PickUpBlock(const QString& MapPath, int16_t BlockNo);
@@ -48,6 +52,10 @@ PickedBlock PickUpBlock(const QString& MapPath, int16_t BlockNo);
 QList<QByteArray> RenumberedBlock(const QList<QByteArray>& picked, int16_t BlockNo);
 
 // Replaces the target's block with a renumbered copy of the source's block,
-// or removes it when the source slot is empty. False when nothing was changed
-// (its message shown).
-bool CopyStageBlock(int16_t SrcBlock, int16_t SrcMap, int16_t DstBlock, int16_t DstMap);
+// or removes it when the source slot is empty. Anything but Done changed
+// nothing; `file` is the map file it concerns.
+struct CopyResult {
+  BlockChange change = BlockChange::Done;
+  QString file;
+};
+CopyResult CopyStageBlock(int16_t SrcBlock, int16_t SrcMap, int16_t DstBlock, int16_t DstMap);

@@ -6,7 +6,6 @@
 #include "common/code.h"
 #include "common/game_state.h"
 #include "platform/music_device.h"
-#include "ui/menu.h"
 #include "ui/timer.h"
 
 namespace {
@@ -21,38 +20,18 @@ std::function<bool()>& titleMinimisedQuery() {
   return query;
 }
 
-// A window that has not registered its menu yet counts as the default design:
-// both settings on.
-bool isChecked(const ui::MenuItem* mark) { return !mark || mark->Checked(); }
-
-void setMark(ui::MenuItem* mark, bool on) {
-  if (mark) mark->setChecked(on);
-}
-
-
 QString dataFile(const QString& stem, const QString& number, const char* ext) {
   return GS().DataDir + QLatin1Char('/') + stem + number + QLatin1String(ext);
 }
 
 }  // namespace
 
-bool MusicSettingOn() { return isChecked(GS().TitleBgmMark); }
-bool SoundSettingOn() { return isChecked(GS().TitleSoundMark); }
-void SetMusicSetting(bool on) {
-  setMark(GS().TitleBgmMark, on);
-  setMark(GS().MainBgmMark, on);
-}
-void SetSoundSetting(bool on) {
-  setMark(GS().TitleSoundMark, on);
-  setMark(GS().MainSoundMark, on);
-}
-
 void PlayBgm() {
   const QString& track = GS().BgmNo;
   const int n = TextValue(track.toStdString());
   const bool jingle = n == BgmJingleFail || n == BgmJingleClear;
-  if (!MusicSettingOn() && GS().BgmTest == 0 && !jingle && n != BgmEnding) return;
-  if (jingle && !SoundSettingOn()) return;
+  if (!GS().MusicOn && GS().BgmTest == 0 && !jingle && n != BgmEnding) return;
+  if (jingle && !GS().SoundOn) return;
   StopBgm();
   auto& device = platform::BgmDevice();
   device.open(dataFile(QStringLiteral("BGM"), track, ".mid"));
@@ -72,7 +51,7 @@ void StopBgm() {
 void PlaySoundEffect(int16_t SoundNo) {
   const auto& minimised = titleMinimisedQuery();
   if (minimised && minimised()) return;
-  if (!SoundSettingOn()) return;
+  if (!GS().SoundOn) return;
   platform::PlayWave(dataFile(QStringLiteral("Sound"), QString::number(SoundNo), ".wav"));
 }
 
@@ -109,22 +88,16 @@ ui::Timer& TimerBGM() {
 
 QString BgmStatusMode() { return platform::BgmDevice().statusMode(); }
 
-void mnuBGM_Click(SettingsWindow from) {
-  GameState& gs = GS();
-  const bool ownMark = isChecked(from == SettingsWindow::Title ? gs.TitleBgmMark : gs.MainBgmMark);
-  SetMusicSetting(!ownMark);
-  if (ownMark) {
+void ToggleMusicSetting(bool markWasOn) {
+  GS().MusicOn = !markWasOn;
+  if (markWasOn) {
     StopBgm();
   } else {
     PlayBgm();
   }
 }
 
-void mnuSound_Click(SettingsWindow from) {
-  GameState& gs = GS();
-  const bool ownMark = isChecked(from == SettingsWindow::Title ? gs.TitleSoundMark : gs.MainSoundMark);
-  SetSoundSetting(!ownMark);
-}
+void ToggleSoundSetting(bool markWasOn) { GS().SoundOn = !markWasOn; }
 
 void OnSettingsWindowResize(bool minimised) {
   if (minimised) {

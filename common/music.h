@@ -46,19 +46,12 @@ ui::Timer& TimerBGM();
 // compare its first 7 characters, upper-cased, with "PLAYING".
 QString BgmStatusMode();
 
-// The two settings, read from the title's marks (a window that has not
-// registered its menu yet counts as its design: on). Setting one sets the
-// marks of both windows, which always stay equal.
-bool MusicSettingOn();
-bool SoundSettingOn();
-void SetMusicSetting(bool on);
-void SetSoundSetting(bool on);
-
-// Which window's settings menu was clicked.
-enum class SettingsWindow { Title, Main };
-// Click of mnuBGM / mnuSound on either window: both windows' marks stay equal.
-void mnuBGM_Click(SettingsWindow from);
-void mnuSound_Click(SettingsWindow from);
+// The settings menus' items (mnuBGM, mnuSound of the title and the play
+// screen): the setting becomes the opposite of the clicked window's mark. Music
+// switched off stops at once; switched on, the current track plays from its
+// start. The caller shows the new settings on the marks.
+void ToggleMusicSetting(bool markWasOn);
+void ToggleSoundSetting(bool markWasOn);
 // Resize of the title or the play screen: minimised stops the music,
 // anything else plays the current track again from its start.
 void OnSettingsWindowResize(bool minimised);

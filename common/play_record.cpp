@@ -1,19 +1,11 @@
 #include "common/play_record.h"
 
 #include "common/game_state.h"
-#include "common/music.h"
 #include "common/play_record_codec.h"
 #include "platform/system.h"
 #include "platform/text_file.h"
-#include "ui/menu.h"
-#include "ui/msgbox.h"
 
 namespace {
-
-void showBadRecord() {
-  ui::MsgBox(QString::fromUtf8("セーヴデータが読めません。\rこれまでセーヴされたものは、すべて無効となります。"),
-             ui::vbOKOnly | ui::vbCritical, QString::fromUtf8("エラー"));
-}
 
 void takeValues(const playrecord::PlayRecordValues& v) {
   GameState& gs = GS();
@@ -27,9 +19,20 @@ void takeValues(const playrecord::PlayRecordValues& v) {
 
 QString PlayInfoPath() { return platform::JoinPath(GS().DataDir, QStringLiteral("PlayInfo.DAT")); }
 
-void LoadPlayInfo() {
-  SetMusicSetting(true);
-  SetSoundSetting(true);
+ui::Message BadRecordMessage() {
+  return {QString::fromUtf8("セーヴデータが読めません。\rこれまでセーヴされたものは、すべて無効となります。"),
+          ui::vbOKOnly | ui::vbCritical, QString::fromUtf8("エラー")};
+}
+
+ui::Message RecordNotSavedMessage() {
+  return {QString::fromUtf8("プレイデータをセーヴできませんでした。"), ui::vbOKOnly | ui::vbExclamation,
+          QString::fromUtf8("エラー")};
+}
+
+RecordRead LoadPlayInfo() {
+  GameState& gs = GS();
+  gs.MusicOn = true;
+  gs.SoundOn = true;
 
   // Only the record line counts, so a file of any size is read as far as the
   // size limit and searched for it there.
@@ -39,37 +42,33 @@ void LoadPlayInfo() {
     playrecord::PlayRecordValues first;
     first.PlayTimeKnown = true;
     takeValues(first);
-    return;
+    return RecordRead::FirstStart;
   }
   if (read.status != platform::FileStatus::Ok) {
     takeValues(playrecord::PlayRecordValues());
-    showBadRecord();
-    return;
+    return RecordRead::Unreadable;
   }
 
   const playrecord::DecodedRecord rec = playrecord::DecodeRecordFile(read.lines);
-  if (!rec.values.BgmOn) SetMusicSetting(false);
-  if (!rec.values.SoundOn) SetSoundSetting(false);
+  if (!rec.values.BgmOn) gs.MusicOn = false;
+  if (!rec.values.SoundOn) gs.SoundOn = false;
   if (!rec.good) {
     takeValues(playrecord::PlayRecordValues());
-    showBadRecord();
-    return;
+    return RecordRead::Unreadable;
   }
   takeValues(rec.values);
+  return RecordRead::Read;
 }
 
-void SavePlayInfo() {
+bool SavePlayInfo() {
   const GameState& gs = GS();
   playrecord::PlayRecordValues v;
-  v.BgmOn = MusicSettingOn();
-  v.SoundOn = SoundSettingOn();
+  v.BgmOn = gs.MusicOn;
+  v.SoundOn = gs.SoundOn;
   v.StageReached = gs.StageReached;
   v.PlaySeconds = gs.PlaySeconds;
   v.PlayTimeKnown = gs.PlayTimeKnown != 0;
   const QStringList lines = playrecord::EncodeRecord(v, platform::NowDateTimeText());
-  if (platform::WriteTextLines(PlayInfoPath(), lines) != platform::FileStatus::Ok) {
-    // The old record stays as it was; the game goes on.
-    ui::MsgBox(QString::fromUtf8("プレイデータをセーヴできませんでした。"), ui::vbOKOnly | ui::vbExclamation,
-               QString::fromUtf8("エラー"));
-  }
+  // A failure leaves the old record as it was; the game goes on.
+  return platform::WriteTextLines(PlayInfoPath(), lines) == platform::FileStatus::Ok;
 }

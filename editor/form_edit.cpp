@@ -8,13 +8,11 @@
 #include "common/game_state.h"
 #include "common/map_files.h"
 #include "common/music.h"
+#include "common/screen_flow.h"
 #include "editor/edit_stage.h"
-#include "play/form_main.h"
 #include "platform/clock.h"
 #include "platform/system.h"
 #include "platform/text_file.h"
-#include "shell/forms.h"
-#include "shell/startup.h"
 #include "ui/keys.h"
 #include "ui/msgbox.h"
 
@@ -97,17 +95,17 @@ const QString DropNewTitle = QStringLiteral("新規作成の破棄");
 
 }  // namespace
 
-FormEdit::FormEdit() : ui::Form(QStringLiteral("FormEdit")) {
+FormEdit::FormEdit(ScreenFlow& flow) : ui::Form(QStringLiteral("FormEdit")), flow_(flow) {
   setCaption(U("柚さんステージエディタ"));
   buildMenus();
   setClientSizeTwips(9675, 6630);
   buildControls();
-  GS().AnsMakeMark = mnuAnsMake;
+  ShowSettings();
 }
 
-FormEdit::~FormEdit() {
-  if (GS().AnsMakeMark == mnuAnsMake) GS().AnsMakeMark = nullptr;
-}
+FormEdit::~FormEdit() = default;
+
+void FormEdit::ShowSettings() { mnuAnsMake->setChecked(GS().AnsMake); }
 
 void FormEdit::buildMenus() {
   mnuData = addMenu(U("データ操作(&D)"));
@@ -127,7 +125,6 @@ void FormEdit::buildMenus() {
   mnuTestPlay[1] = mnuTest->addItem(U("記憶後にテストプレイ(&R)"), 'R', ui::ShiftMaskCtrl);
   mnuTest->addSeparator();
   mnuAnsMake = mnuTest->addItem(U("アンサー作成モード(&A)"));
-  mnuAnsMake->setChecked(false);
   mnuTestPlay[0]->onClick = [this] { mnuTestPlay_Click(0); };
   mnuTestPlay[1]->onClick = [this] { mnuTestPlay_Click(1); };
   mnuAnsMake->onClick = [this] { mnuAnsMake_Click(); };
@@ -531,7 +528,7 @@ bool FormEdit::SaveStageData(bool FirstFlw, int BgmSel) {
   QList<QByteArray> lines;
   for (const QString& line : stageBlockLines(EditStageBlock(g, FirstFlw, BgmSel), blockNo))
     lines << platform::EncodeCp932(line);
-  return StoreStageBlock(g.MapFilePath, blockNo, lines);
+  return sayMapFileChange(StoreStageBlock(g.MapFilePath, blockNo, lines));
 }
 
 bool FormEdit::saveSlot() {
@@ -592,9 +589,15 @@ bool FormEdit::saveOnLeaving() {
   return saved;
 }
 
+bool FormEdit::sayMapFileChange(BlockChange change) {
+  if (change == BlockChange::Done) return true;
+  ui::MsgBox(MapFileMessage(GS().MapFilePath, change));
+  return false;
+}
+
 void FormEdit::dropNewSlot() {
   setMousePointer(ui::Pointer::Hourglass);
-  DeleteStageBlock(GS().StageNo);
+  sayMapFileChange(DeleteStageBlock(GS().StageNo));
   platform::DoEvents();
   setMousePointer(ui::Pointer::Default);
 }
@@ -613,7 +616,7 @@ void FormEdit::ComEnd_Click() {
   g.TestPlay = false;
   StopBgm();
   Hide();
-  GoToScreen(1);
+  flow_.GoToScreen(1);
 }
 
 void FormEdit::Form_Unload(int& Cancel) {
@@ -662,9 +665,7 @@ void FormEdit::ComConvert_Click() {
     return;
   }
   g.AnswerText.clear();
-  Forms::Main().InitialTreat();
-  Hide();
-  Forms::Main().Show();
+  flow_.StartTestPlay();
 }
 
 void FormEdit::mnuTestPlay_Click(int Index) {
@@ -673,4 +674,7 @@ void FormEdit::mnuTestPlay_Click(int Index) {
   ComConvert_Click();
 }
 
-void FormEdit::mnuAnsMake_Click() { mnuAnsMake->setChecked(!mnuAnsMake->Checked()); }
+void FormEdit::mnuAnsMake_Click() {
+  GS().AnsMake = !mnuAnsMake->Checked();
+  flow_.SettingsChanged();
+}

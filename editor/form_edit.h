@@ -5,13 +5,19 @@
 #include <QImage>
 #include <array>
 
+#include "common/map_files.h"
 #include "ui/controls.h"
 #include "ui/form.h"
 
+class ScreenFlow;
+
 class FormEdit : public ui::Form {
  public:
-  FormEdit();
+  explicit FormEdit(ScreenFlow& flow);
   ~FormEdit() override;
+
+  // The answer-making mark shows the setting.
+  void ShowSettings();
 
   // Element pictures by element code: the 30 palette grounds and the six
   // objects; the rest stay null.
@@ -96,6 +102,7 @@ class FormEdit : public ui::Form {
   QImage ElementPicture(int code) const;
 
  private:
+  ScreenFlow& flow_;
   void buildMenus();
   void buildControls();
   void showCounters();
@@ -107,5 +114,7 @@ class FormEdit : public ui::Form {
   QString playProblem();
   void warnUnplayable();
   void dropNewSlot();
+  // True when the map file changed; else says why not.
+  bool sayMapFileChange(BlockChange change);
   std::array<QImage, ElmCount> elmImage_;
 };

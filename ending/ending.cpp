@@ -1,27 +1,22 @@
-#include "ending/ending.h"
-
+// The start of the ending sequence after the last stage.
 #include "common/game_state.h"
 #include "common/music.h"
-#include "common/play_record.h"
+#include "common/screen_flow.h"
 #include "ending/form_ending.h"
-#include "play/form_main.h"
 #include "platform/clock.h"
-#include "shell/forms.h"
 
-void StartEnding() {
-  Forms::UnloadSideWindows();
-  FormEnding& e = Forms::Ending();
-  e.Load();
+void FormEnding::StartEnding(const std::function<void()>& hidePlayScreen) {
+  Load();
   platform::DoEvents();
   // The banner grows from the middle of the picture.
-  e.LabelHappy->placeAt(e.W() / 2.0 - e.LabelHappy->Width() / 2.0, e.H() / 8.0);
-  Forms::Main().Hide();
-  e.Show();
+  LabelHappy->placeAt(W() / 2.0 - LabelHappy->Width() / 2.0, H() / 8.0);
+  hidePlayScreen();
+  Show();
 
   // The last stage counts as reached even if the player quits during the ending.
   GameState& g = GS();
   g.StageReached = 30;
-  SavePlayInfo();
+  flow_.SavePlayInfo();
 
   g.BgmNo = QString::number(BgmEnding);
   PlayBgm();
@@ -29,7 +24,7 @@ void StartEnding() {
   platform::Sleep(7000);
 
   g.EndingStep = -1;
-  e.LabelHappy->show();
-  e.TimerEnding.setEnabled(true);
-  e.TimerStringShine.setEnabled(true);
+  LabelHappy->show();
+  TimerEnding.setEnabled(true);
+  TimerStringShine.setEnabled(true);
 }

@@ -97,7 +97,7 @@ void SizingLabel::placeAt(double left, double top) {
 
 // ---------------------------------------------------------------------------
 
-FormEnding::FormEnding() : ui::Form(QStringLiteral("FormEnding")) {
+FormEnding::FormEnding(ScreenFlow& flow) : ui::Form(QStringLiteral("FormEnding")), flow_(flow) {
   InitArtResources();
   setCaption(U("柚さん -Korimo-"));
   // No border, no control box, not in the task bar.

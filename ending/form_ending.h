@@ -7,6 +7,7 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <functional>
 
 #include "ui/controls.h"
 #include "ui/form.h"
@@ -34,10 +35,17 @@ class SizingLabel : public ui::Label {
   double left_ = 0, top_ = 0;
 };
 
+class ScreenFlow;
+
 class FormEnding : public ui::Form {
  public:
-  FormEnding();
+  explicit FormEnding(ScreenFlow& flow);
   ~FormEnding() override;
+
+  // The ending sequence after the last stage: the window over the play
+  // screen, which hidePlayScreen hides at its moment, the record saved with
+  // the last stage reached, the ending music, then the timers.
+  void StartEnding(const std::function<void()>& hidePlayScreen);
 
   // 0: the first picture, 1: the staff-roll picture that the dissolves change,
   // 2 and 3: the closing pictures (sources only, never shown).
@@ -78,6 +86,7 @@ class FormEnding : public ui::Form {
   static QColor PaletteColour(int index);
 
  private:
+  ScreenFlow& flow_;
   void buildControls();
   void PlaceStaffLabel(int16_t LabelNo, const QString& StaffText, int16_t XDiv, int16_t YDiv);
   void StaffStep(int16_t step);

@@ -6,7 +6,6 @@
 #include "play/advice_file.h"
 #include "play/form_advice.h"
 #include "play/form_main.h"
-#include "shell/forms.h"
 #include "ui/msgbox.h"
 
 void FormMain::AdviceCheck() {
@@ -29,7 +28,7 @@ void FormMain::PicAdvice_Click() {
     return;
   }
   PlaySoundEffect(SoundAdvice);
-  FormAdvice& box = Forms::Advice();
+  FormAdvice& box = AdviceBox();
   box.LabelAdvice->setCaption(g.AdviceText);
   box.ShowModal();
 }

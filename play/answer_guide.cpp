@@ -4,14 +4,13 @@
 #include "common/codes.h"
 #include "common/game_state.h"
 #include "common/music.h"
+#include "common/screen_flow.h"
 #include "platform/clock.h"
 #include "platform/text_file.h"
 #include "play/answer_file.h"
 #include "play/form_main.h"
 #include "play/move_rule.h"
-#include "slots/form_sd.h"
 #include "ui/keys.h"
-#include "ui/menu.h"
 #include "ui/msgbox.h"
 
 namespace {
@@ -23,8 +22,11 @@ constexpr int16_t kSoundUnlock = 19;
 
 bool answerMaking() {
   const GameState& g = GS();
-  return g.TestPlay && g.AnsMakeMark && g.AnsMakeMark->Checked();
+  return g.TestPlay && g.AnsMake;
 }
+
+// A file in the folder the chooser confirmed.
+QString chosenPath(const QString& fileName) { return platform::JoinPath(GS().ChosenDir, fileName); }
 
 // The value of a text's leading digits, 0 when it has none.
 int leadingValue(const QString& s) {
@@ -107,11 +109,11 @@ void FormMain::PicNext_MouseDown(int Button, int Shift, double, double) {
 }
 
 void FormMain::LoadAnsData() {
-  if (!RunFileChooser(KindFlagAnswer, QString::fromUtf8("アンサーファイルの読込"), QString::fromUtf8("読込"),
+  if (!flow_.RunFileChooser(KindFlagAnswer, QString::fromUtf8("アンサーファイルの読込"), QString::fromUtf8("読込"),
                       QString::fromUtf8("読み込むファイルを指定してください。"), false))
     return;
   GameState& g = GS();
-  const QString path = ChosenPathOf(g.ChosenFile);
+  const QString path = chosenPath(g.ChosenFile);
   setMousePointer(ui::Pointer::Hourglass);
   const platform::TextRead file = platform::ReadTextLines(path);
   if (!platform::FileExists(path) ||
@@ -145,11 +147,11 @@ void FormMain::SaveAnsData() {
     if (typed.isEmpty()) return;
     const QString name = AnswerFileName(typed);
     if (name.isEmpty()) return;
-    if (!RunFileChooser(KindFlagAnswer, QString::fromUtf8("アンサーファイルの保存"), QString::fromUtf8("保存"),
+    if (!flow_.RunFileChooser(KindFlagAnswer, QString::fromUtf8("アンサーファイルの保存"), QString::fromUtf8("保存"),
                         "[" + name + QString::fromUtf8("]を保存する場所を指定してください。"), true))
       return;
     setMousePointer(ui::Pointer::Hourglass);
-    const QString path = ChosenPathOf(name);
+    const QString path = chosenPath(name);
     if (platform::WriteTextLines(path, AnswerFileLines(name, g.AnswerText)) == platform::FileStatus::Ok) {
       platform::DoEvents();
       setMousePointer(ui::Pointer::Default);

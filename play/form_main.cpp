@@ -7,6 +7,7 @@
 #include "common/codes.h"
 #include "common/game_state.h"
 #include "common/music.h"
+#include "common/screen_flow.h"
 #include "common/stage_block.h"
 #include "platform/clock.h"
 #include "platform/text_file.h"
@@ -38,7 +39,7 @@ QImage loadPicture(const QString& name, int fallbackIndex) {
 }
 }  // namespace
 
-FormMain::FormMain() : ui::Form("FormMain") {
+FormMain::FormMain(ScreenFlow& flow) : ui::Form("FormMain"), flow_(flow) {
   setCaption(QString::fromUtf8(kCaption));
   loadPictures();
   buildMenus();
@@ -49,13 +50,14 @@ FormMain::FormMain() : ui::Form("FormMain") {
   TimerPlayTime.onTimer = [this] { TimerPlayTime_Timer(); };
   connectAnswerGuide();
   connectAdviceAndCompanion();
-  GS().MainBgmMark = mnuBGM;
-  GS().MainSoundMark = mnuSound;
+  ShowSettings();
 }
 
-FormMain::~FormMain() {
-  if (GS().MainBgmMark == mnuBGM) GS().MainBgmMark = nullptr;
-  if (GS().MainSoundMark == mnuSound) GS().MainSoundMark = nullptr;
+FormMain::~FormMain() = default;
+
+void FormMain::ShowSettings() {
+  mnuBGM->setChecked(GS().MusicOn);
+  mnuSound->setChecked(GS().SoundOn);
 }
 
 void FormMain::loadPictures() {
@@ -86,9 +88,7 @@ void FormMain::buildMenus() {
   mnuEnd = mnuEndP->addItem(QString::fromUtf8("ゲーム終了(&X)"), vbKeyF1 + 8);
   mnuConfig = addMenu(QString::fromUtf8("設定(&C)"));
   mnuBGM = mnuConfig->addItem(QString::fromUtf8("BGMあり"));
-  mnuBGM->setChecked(true);
   mnuSound = mnuConfig->addItem(QString::fromUtf8("サウンドあり"));
-  mnuSound->setChecked(true);
   mnuConfig->addSeparator();
   mnuAns = mnuConfig->addItem(QString::fromUtf8("アンサーガイド"), 'A', ShiftMaskCtrl);
   mnuHelp = addMenu(QString::fromUtf8("ヘルプ(&H)"));
@@ -98,8 +98,14 @@ void FormMain::buildMenus() {
 
   mnuToTitle->onClick = [this] { mnuToTitle_Click(); };
   mnuEnd->onClick = [this] { mnuEnd_Click(); };
-  mnuBGM->onClick = [] { mnuBGM_Click(SettingsWindow::Main); };
-  mnuSound->onClick = [] { mnuSound_Click(SettingsWindow::Main); };
+  mnuBGM->onClick = [this] {
+    ToggleMusicSetting(mnuBGM->Checked());
+    flow_.SettingsChanged();
+  };
+  mnuSound->onClick = [this] {
+    ToggleSoundSetting(mnuSound->Checked());
+    flow_.SettingsChanged();
+  };
   mnuHelping->onClick = [] { ui::ShowHelp(); };
   mnuVersion->onClick = [this] { mnuVersion_Click(); };
 }

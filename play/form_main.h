@@ -3,6 +3,7 @@
 // meter, the advice picture, and everything that runs a stage.
 #include <QImage>
 #include <array>
+#include <functional>
 #include <memory>
 
 #include "common/board.h"
@@ -10,12 +11,19 @@
 #include "ui/form.h"
 #include "ui/timer.h"
 
+class FormAdvice;
 class ScreenEffects;
+class ScreenFlow;
 
 class FormMain : public ui::Form {
  public:
-  FormMain();
+  explicit FormMain(ScreenFlow& flow);
   ~FormMain() override;
+
+  // The advice box, made by whoever owns the windows.
+  std::function<FormAdvice&()> AdviceBox;
+  // The settings marks show the settings.
+  void ShowSettings();
 
   // Controls.
   ui::Label* Label2 = nullptr;  // "J"
@@ -96,7 +104,7 @@ class FormMain : public ui::Form {
   void CountPick(int16_t PickKind);
   void ShowSplash(int16_t Col, int16_t Row);
 
-  // Outcome.
+  // Outcome. A rule's outcome waits until the rule has returned.
   void EndStage(int16_t Outcome);
   void SpinHero();
   void PicAdvice_KeyDown(int KeyCode, int Shift);
@@ -146,6 +154,10 @@ class FormMain : public ui::Form {
 
  private:
   void loadPictures();
+  // The outcome a board rule reported, run once the rule has returned.
+  void runReportedOutcome();
+  ScreenFlow& flow_;
+  int16_t reportedOutcome_ = -1;
   void buildControls();
   void buildMenus();
   void playShutdown();

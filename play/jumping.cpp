@@ -71,7 +71,10 @@ void FormMain::ReleaseJump(int KeyCode, int Shift) {
   g.JumpReleasing = 0;
 }
 
-void FormMain::JumpHero(int16_t Distance) { ::JumpHero(GS(), Distance, GS().BounceJump == -1, *fx_); }
+void FormMain::JumpHero(int16_t Distance) {
+  ::JumpHero(GS(), Distance, GS().BounceJump == -1, *fx_);
+  runReportedOutcome();
+}
 
 void FormMain::jumpArc(int signedDistance) {
   GameState& g = GS();

@@ -3,27 +3,30 @@
 #include "common/game_state.h"
 #include "common/map_files.h"
 #include "common/music.h"
-#include "common/play_record.h"
-#include "editor/form_edit.h"
+#include "common/screen_flow.h"
 #include "play/form_main.h"
 #include "platform/clock.h"
-#include "shell/forms.h"
-#include "shell/startup.h"
 #include "ui/msgbox.h"
 
 namespace {
 // The save question, asked when the stage being played lies beyond the furthest
 // one saved. Returns false when the player cancels.
-bool askToSave(int buttons) {
+bool askToSave(int buttons, ScreenFlow& flow) {
   GameState& g = GS();
   if (g.StageReached >= g.StageNo) return true;
   const int answer = ui::MsgBox(QString::fromUtf8("セーヴして終了します。"), buttons, QString::fromUtf8("終了"));
   if (answer == ui::vbCancel) return false;
   if (answer == ui::vbYes) {
     g.StageReached = g.StageNo;
-    SavePlayInfo();
+    flow.SavePlayInfo();
   }
   return true;
+}
+
+// The test block leaves the map file with the test; a removal that failed is said.
+void deleteTestBlock() {
+  const BlockChange change = DeleteStageBlock(0);
+  if (change != BlockChange::Done) ui::MsgBox(MapFileMessage(GS().MapFilePath, change));
 }
 }  // namespace
 
@@ -41,19 +44,19 @@ void FormMain::mnuToTitle_Click() {
   GameState& g = GS();
   if (g.UserMapPlay == -1) {
     g.UserMapPlay = 0;
-  } else if (!askToSave(ui::vbYesNoCancel)) {
+  } else if (!askToSave(ui::vbYesNoCancel, flow_)) {
     return;
   }
   playShutdown();
   Hide();
   g.LeftPlayScreen = -1;
   platform::DoEvents();
-  ShowTitleScreen();
+  flow_.ShowTitleScreen();
 }
 
 void FormMain::mnuEnd_Click() {
   if (GS().UserMapPlay == -1) EndProgram();
-  if (!askToSave(ui::vbYesNoCancel)) return;
+  if (!askToSave(ui::vbYesNoCancel, flow_)) return;
   playShutdown();
   EndProgram();
 }
@@ -64,11 +67,11 @@ void FormMain::Form_Unload(int& Cancel) {
   if (g.UserMapPlay == -1) EndProgram();
   if (g.TestPlay) {
     setMousePointer(ui::Pointer::Hourglass);
-    DeleteStageBlock(0);
+    deleteTestBlock();
     g.TestPlay = false;
     setMousePointer(ui::Pointer::Default);
     int editorCancel = 0;
-    Forms::Edit().Form_Unload(editorCancel);
+    flow_.UnloadEditor(editorCancel);
     // The editor's save failed and it stays open with its edits.
     if (editorCancel) {
       ComTestEnd->hide();
@@ -76,7 +79,7 @@ void FormMain::Form_Unload(int& Cancel) {
     }
     EndProgram();
   }
-  askToSave(ui::vbYesNo);
+  askToSave(ui::vbYesNo, flow_);
   (void)Cancel;
   EndProgram();
 }
@@ -85,18 +88,18 @@ void FormMain::ComTestEnd_Click() {
   GameState& g = GS();
   StopBgm();
   setMousePointer(ui::Pointer::Hourglass);
-  DeleteStageBlock(0);
+  deleteTestBlock();
   Hide();
   ComTestEnd->hide();
   if (g.TestPlay) {
-    Forms::Edit().Show();
+    flow_.ShowEditor();
     g.TestPlay = false;
     setMousePointer(ui::Pointer::Default);
     return;
   }
   g.UserMapPlay = 0;
   setMousePointer(ui::Pointer::Default);
-  GoToScreen(3);
+  flow_.GoToScreen(3);
 }
 
 void FormMain::mnuVersion_Click() {

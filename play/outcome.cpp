@@ -3,11 +3,10 @@
 #include "common/codes.h"
 #include "common/game_state.h"
 #include "common/music.h"
-#include "ending/ending.h"
+#include "common/screen_flow.h"
 #include "play/answer_file.h"
 #include "play/form_main.h"
 #include "platform/clock.h"
-#include "shell/startup.h"
 #include "ui/keys.h"
 #include "ui/msgbox.h"
 
@@ -68,13 +67,13 @@ void FormMain::EndStage(int16_t Outcome) {
     platform::Sleep(1500);
   } else if (o == OutcomeClear && story && g.StageNo >= 30) {
     platform::Sleep(3000);
-    StartEnding();
+    flow_.StartEnding();
     return;
   } else if (o == OutcomeClear && story) {
     g.StageNo = static_cast<int16_t>(g.StageNo + 1);
     platform::Sleep(1500);
   } else if (o == OutcomeClear && g.TestPlay) {
-    if (g.AnsMakeMark && g.AnsMakeMark->Checked()) SaveAnsData();
+    if (g.AnsMake) SaveAnsData();
   } else if (o == OutcomeClear && g.UserMapPlay == -1) {
     const int answer = ui::MsgBox(QString::fromUtf8("もう一度しますか？"), ui::vbYesNo, "TRY AGAIN?");
     if (answer != ui::vbYes) {
@@ -82,7 +81,7 @@ void FormMain::EndStage(int16_t Outcome) {
       Hide();
       platform::DoEvents();
       g.UserMapPlay = 0;
-      GoToScreen(3);
+      flow_.GoToScreen(3);
       return;
     }
   }
@@ -94,6 +93,13 @@ void FormMain::EndStage(int16_t Outcome) {
   platform::DoEvents();
   PicMain->show();
   setMousePointer(ui::Pointer::Default);
+}
+
+void FormMain::runReportedOutcome() {
+  const int16_t outcome = reportedOutcome_;
+  if (outcome < 0) return;
+  reportedOutcome_ = -1;
+  EndStage(outcome);
 }
 
 void FormMain::SpinHero() {

@@ -6,7 +6,8 @@
 // the stage solver runs the same rules with NullEffects.
 //
 // After any call of endStage the rule that made it returns at once and touches
-// the Board no more: the play screen rebuilds the stage inside endStage.
+// the Board no more: the play screen runs the outcome (its banner, the rebuild
+// or the next screen) once the rule has returned.
 #include <cstdint>
 
 #include "common/code.h"

@@ -9,7 +9,6 @@
 #include "play/step_rules.h"
 #include "platform/clock.h"
 #include "ui/keys.h"
-#include "ui/menu.h"
 
 namespace {
 // Walk pictures by facing (1..4) and walk frame; the middle one is the standing picture.
@@ -144,8 +143,15 @@ void FormMain::LetUsWalk() {
   ImgPirol->setPicture(standingPicture(g.HeroFacing));
 }
 
-void FormMain::FinishStep() { ::FinishStep(GS(), *fx_); }
-void FormMain::CountPick(int16_t PickKind) { ::CountPick(GS(), PickKind, *fx_); }
+void FormMain::FinishStep() {
+  ::FinishStep(GS(), *fx_);
+  runReportedOutcome();
+}
+
+void FormMain::CountPick(int16_t PickKind) {
+  ::CountPick(GS(), PickKind, *fx_);
+  runReportedOutcome();
+}
 
 void FormMain::ShowSplash(int16_t Col, int16_t Row) {
   ImgInWater->moveTwips(Col * cellW(), Row * cellH());
@@ -178,12 +184,12 @@ void ScreenEffects::hideSprite(char letter, int index) {
 void ScreenEffects::paintTile(int col, int row, const Code& ground) { f_.PaintTile(col, row, ground); }
 void ScreenEffects::showSplash(int col, int row) { f_.ShowSplash(static_cast<int16_t>(col), static_cast<int16_t>(row)); }
 void ScreenEffects::spinHero() { f_.SpinHero(); }
-void ScreenEffects::endStage(int outcome) { f_.EndStage(static_cast<int16_t>(outcome)); }
+void ScreenEffects::endStage(int outcome) { f_.reportedOutcome_ = static_cast<int16_t>(outcome); }
 
 void ScreenEffects::heroMoved(int col, int row, int actKind) {
   GameState& g = GS();
   if (f_.TimerAns.Enabled()) f_.CheckGuideNext(static_cast<int16_t>(actKind));
-  if (g.TestPlay && g.AnsMakeMark && g.AnsMakeMark->Checked())
+  if (g.TestPlay && g.AnsMake)
     f_.AnswerAppend(static_cast<int16_t>(col), static_cast<int16_t>(row), static_cast<int16_t>(actKind));
   platform::DoEvents();
 }

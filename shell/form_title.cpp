@@ -10,7 +10,6 @@
 #include "common/music.h"
 #include "common/play_record.h"
 #include "platform/system.h"
-#include "shell/startup.h"
 #include "ui/keys.h"
 #include "ui/msgbox.h"
 
@@ -49,19 +48,14 @@ FormTitle::FormTitle() : ui::Form(QStringLiteral("FormTitle")) {
   buildMenus();
   setClientSizeTwips(4515, 3450);
   buildControls();
-  SwitchScreen = [](int16_t mode) { GoToScreen(mode); };
+  SettingsChanged = [this] { ShowSettings(); };
   TimerAnime.onTimer = [this] { TimerAnime_Timer(); };
-
-  // The title's pair of settings marks is the one the game reads.
-  GS().TitleBgmMark = mnuBGM;
-  GS().TitleSoundMark = mnuSound;
+  ShowSettings();
   SetTitleMinimisedQuery([this] { return Minimised(); });
 }
 
 FormTitle::~FormTitle() {
   TimerAnime.setEnabled(false);
-  if (GS().TitleBgmMark == mnuBGM) GS().TitleBgmMark = nullptr;
-  if (GS().TitleSoundMark == mnuSound) GS().TitleSoundMark = nullptr;
   SetTitleMinimisedQuery(nullptr);
 }
 
@@ -129,9 +123,7 @@ void FormTitle::buildMenus() {
 
   mnuConfig = addMenu(U("設定(&C)"));
   mnuBGM = mnuConfig->addItem(U("BGMあり"));
-  mnuBGM->setChecked(true);
   mnuSound = mnuConfig->addItem(U("サウンドあり"));
-  mnuSound->setChecked(true);
 
   mnuHelp = addMenu(U("ヘルプ(&H)"));
   mnuHelpIndex = mnuHelp->addItem(U("柚さんのヘルプ(&H)    F1"));
@@ -199,7 +191,7 @@ void FormTitle::mnuDelPlayData_Click() {
   gs.StageReached = 1;
   gs.PlaySeconds = 0;
   gs.PlayTimeKnown = -1;
-  SavePlayInfo();
+  savePlayInfo();
 }
 
 void FormTitle::PicPirolTitle_MouseDown(int Button, int Shift, double, double) {
@@ -239,18 +231,34 @@ void FormTitle::mnuVer_Click() {
 
 void FormTitle::mnuEnd_Click() {
   StopBgm();
-  SavePlayInfo();
+  savePlayInfo();
   EndProgram();
 }
 
-void FormTitle::mnuBGM_Click() { ::mnuBGM_Click(SettingsWindow::Title); }
-void FormTitle::mnuSound_Click() { ::mnuSound_Click(SettingsWindow::Title); }
+void FormTitle::savePlayInfo() {
+  if (!SavePlayInfo()) ui::MsgBox(RecordNotSavedMessage());
+}
+
+void FormTitle::ShowSettings() {
+  mnuBGM->setChecked(GS().MusicOn);
+  mnuSound->setChecked(GS().SoundOn);
+}
+
+void FormTitle::mnuBGM_Click() {
+  ToggleMusicSetting(mnuBGM->Checked());
+  SettingsChanged();
+}
+
+void FormTitle::mnuSound_Click() {
+  ToggleSoundSetting(mnuSound->Checked());
+  SettingsChanged();
+}
 
 void FormTitle::Form_Load() { centreOnScreen(); }
 
 void FormTitle::Form_Unload(int&) {
   // Leaving from the title always keeps the play record; the close is never cancelled.
-  SavePlayInfo();
+  savePlayInfo();
   EndProgram();
 }
 

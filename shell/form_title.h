@@ -52,6 +52,11 @@ class FormTitle : public ui::Form {
 
   // The screen switch the buttons and menus call; tests put a recorder here.
   std::function<void(int16_t)> SwitchScreen;
+  // Called when a settings menu changed a setting; on its own the title shows
+  // the settings on its marks.
+  std::function<void()> SettingsChanged;
+  // The settings marks show the settings.
+  void ShowSettings();
 
   void ComCont_Click();
   void ComStart_Click();
@@ -77,4 +82,6 @@ class FormTitle : public ui::Form {
  private:
   void buildControls();
   void buildMenus();
+  // Writes the play record; one that could not be written is said.
+  void savePlayInfo();
 };

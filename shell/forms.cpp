@@ -1,7 +1,6 @@
 #include "shell/forms.h"
 
-#include <memory>
-
+#include "common/screen_flow.h"
 #include "editor/form_edit.h"
 #include "ending/form_ending.h"
 #include "play/form_advice.h"
@@ -10,42 +9,68 @@
 #include "slots/form_sd.h"
 #include "slots/form_select.h"
 
-namespace Forms {
-namespace {
-template <class F>
-std::unique_ptr<F>& slot() {
-  static std::unique_ptr<F> f;
-  return f;
-}
-template <class F>
-F& get() {
-  auto& f = slot<F>();
-  if (!f) f = std::make_unique<F>();
-  return *f;
-}
-}  // namespace
+Forms::Forms(ScreenFlow& flow) : flow_(flow) {}
 
-FormMain& Main() { return get<FormMain>(); }
-FormTitle& Title() { return get<FormTitle>(); }
-FormEdit& Edit() { return get<FormEdit>(); }
-FormSelect& Select() { return get<FormSelect>(); }
-FormSD& SD() { return get<FormSD>(); }
-FormAdvice& Advice() { return get<FormAdvice>(); }
-FormEnding& Ending() { return get<FormEnding>(); }
-
-void UnloadSideWindows() {
-  if (auto& f = slot<FormSelect>()) f->Hide();
-  if (auto& f = slot<FormSD>()) f->Hide();
-  if (auto& f = slot<FormAdvice>()) f->Hide();
+Forms::~Forms() {
+  ending_.reset();
+  advice_.reset();
+  sd_.reset();
+  select_.reset();
+  edit_.reset();
+  title_.reset();
+  main_.reset();
 }
 
-void DestroyAll() {
-  slot<FormEnding>().reset();
-  slot<FormAdvice>().reset();
-  slot<FormSD>().reset();
-  slot<FormSelect>().reset();
-  slot<FormEdit>().reset();
-  slot<FormTitle>().reset();
-  slot<FormMain>().reset();
+FormMain& Forms::Main() {
+  if (!main_) {
+    main_ = std::make_unique<FormMain>(flow_);
+    main_->AdviceBox = [this]() -> FormAdvice& { return Advice(); };
+  }
+  return *main_;
 }
-}  // namespace Forms
+
+FormTitle& Forms::Title() {
+  if (!title_) {
+    title_ = std::make_unique<FormTitle>();
+    title_->SwitchScreen = [this](int16_t mode) { flow_.GoToScreen(mode); };
+    title_->SettingsChanged = [this] { flow_.SettingsChanged(); };
+  }
+  return *title_;
+}
+
+FormEdit& Forms::Edit() {
+  if (!edit_) edit_ = std::make_unique<FormEdit>(flow_);
+  return *edit_;
+}
+
+FormSelect& Forms::Select() {
+  if (!select_) select_ = std::make_unique<FormSelect>(flow_);
+  return *select_;
+}
+
+FormSD& Forms::SD() {
+  if (!sd_) sd_ = std::make_unique<FormSD>();
+  return *sd_;
+}
+
+FormAdvice& Forms::Advice() {
+  if (!advice_) advice_ = std::make_unique<FormAdvice>();
+  return *advice_;
+}
+
+FormEnding& Forms::Ending() {
+  if (!ending_) ending_ = std::make_unique<FormEnding>(flow_);
+  return *ending_;
+}
+
+void Forms::UnloadSideWindows() {
+  if (select_) select_->Hide();
+  if (sd_) sd_->Hide();
+  if (advice_) advice_->Hide();
+}
+
+void Forms::ShowSettings() {
+  if (title_) title_->ShowSettings();
+  if (main_) main_->ShowSettings();
+  if (edit_) edit_->ShowSettings();
+}

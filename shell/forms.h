@@ -1,5 +1,8 @@
 #pragma once
-// The game's windows: one instance each for the whole run, made on first use.
+// The game's windows: one instance each for the whole run, made on first use
+// and owned here. Each gets the screen flow it reports to.
+#include <memory>
+
 class FormMain;
 class FormTitle;
 class FormEdit;
@@ -7,19 +10,38 @@ class FormSelect;
 class FormSD;
 class FormAdvice;
 class FormEnding;
+class ScreenFlow;
 
-namespace Forms {
-FormMain& Main();
-FormTitle& Title();
-FormEdit& Edit();
-FormSelect& Select();
-FormSD& SD();
-FormAdvice& Advice();
-// Not made at start-up: the ending makes it.
-FormEnding& Ending();
-// The ending closes the slot window, the file chooser and the advice window
-// (those that were made).
-void UnloadSideWindows();
-// Tests: throw every window away so the next use makes fresh ones.
-void DestroyAll();
-}  // namespace Forms
+class Forms {
+ public:
+  explicit Forms(ScreenFlow& flow);
+  ~Forms();
+  Forms(const Forms&) = delete;
+  Forms& operator=(const Forms&) = delete;
+
+  FormMain& Main();
+  FormTitle& Title();
+  FormEdit& Edit();
+  FormSelect& Select();
+  FormSD& SD();
+  FormAdvice& Advice();
+  // Not made at start-up: the ending makes it.
+  FormEnding& Ending();
+
+  // The ending closes the slot window, the file chooser and the advice window
+  // (those that were made).
+  void UnloadSideWindows();
+  // Every settings menu of the windows made so far shows the settings.
+  void ShowSettings();
+
+ private:
+  ScreenFlow& flow_;
+  // Destroyed from the last to the first.
+  std::unique_ptr<FormMain> main_;
+  std::unique_ptr<FormTitle> title_;
+  std::unique_ptr<FormEdit> edit_;
+  std::unique_ptr<FormSelect> select_;
+  std::unique_ptr<FormSD> sd_;
+  std::unique_ptr<FormAdvice> advice_;
+  std::unique_ptr<FormEnding> ending_;
+};

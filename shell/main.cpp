@@ -7,8 +7,7 @@
 
 #include "common/art_resources.h"
 #include "platform/system.h"
-#include "shell/forms.h"
-#include "shell/startup.h"
+#include "shell/game.h"
 
 static QString shippedDataDir() {
   const QString beside = QCoreApplication::applicationDirPath() + "/data";
@@ -27,8 +26,7 @@ int main(int argc, char** argv) {
   InitArtResources();
   QApplication::setWindowIcon(QIcon(QPixmap::fromImage(ArtPicture(QStringLiteral("icon_main")))));
   platform::PrepareDataFolder(shippedDataDir());
-  Main();
-  const int code = app.exec();
-  Forms::DestroyAll();
-  return code;
+  Game game;
+  game.Main();
+  return app.exec();
 }

@@ -1,10 +1,8 @@
-#include "shell/startup.h"
-
+// Start-up and the switch between screens.
 #include <QDir>
 
 #include "common/game_state.h"
 #include "common/music.h"
-#include "common/play_record.h"
 #include "editor/form_edit.h"
 #include "play/form_advice.h"
 #include "play/form_main.h"
@@ -12,17 +10,15 @@
 #include "platform/system.h"
 #include "platform/text_file.h"
 #include "shell/form_title.h"
-#include "shell/forms.h"
+#include "shell/game.h"
 #include "slots/form_sd.h"
 #include "slots/form_select.h"
 #include "ui/form.h"
 
-QString GetShortPath(const QString& LongPath) { return platform::GetShortPath(LongPath); }
-
-void Main() {
+void Game::Main() {
   GameState& g = GS();
   ui::Form::setScreenPointer(ui::Pointer::Hourglass);
-  g.DataDir = GetShortPath(QDir::currentPath());
+  g.DataDir = platform::GetShortPath(QDir::currentPath());
   // A write cut off by a crash leaves its temporary file beside its target;
   // the target itself is whole, old or new.
   platform::RemoveTempFiles(g.DataDir);
@@ -33,21 +29,21 @@ void Main() {
   g.UserMapPlay = g.BgmSkipOnce = g.JumpCharging = g.FlowerRestorePending = 0;
   g.BounceJump = g.JumpReleasing = g.PlayActive = 0;
   g.StepDelayMs = 60;
-  Forms::Main().Load();
-  Forms::Edit().Load();
-  Forms::Select().Load();
-  Forms::Title().Load();
-  Forms::SD().Load();
-  Forms::Advice().Load();
-  SetTitleMinimisedQuery([] { return Forms::Title().Minimised(); });
+  forms.Main().Load();
+  forms.Edit().Load();
+  forms.Select().Load();
+  forms.Title().Load();
+  forms.SD().Load();
+  forms.Advice().Load();
+  SetTitleMinimisedQuery([this] { return forms.Title().Minimised(); });
   LoadPlayInfo();
   platform::DoEvents();
   ShowTitleScreen();
 }
 
-void ShowTitleScreen() {
+void Game::ShowTitleScreen() {
   GameState& g = GS();
-  FormTitle& title = Forms::Title();
+  FormTitle& title = forms.Title();
   title.FillStageList(g.StageReached);
   g.MapFilePath = platform::JoinPath(g.DataDir, "MapData.DAT");
   g.UserMapPlay = 0;
@@ -58,8 +54,8 @@ void ShowTitleScreen() {
   PlayBgm();
 }
 
-static void playStart() {
-  FormMain& main = Forms::Main();
+void Game::playStart() {
+  FormMain& main = forms.Main();
   main.setMousePointer(ui::Pointer::Hourglass);
   main.InitialTreat();
   main.LabelMsg->hide();
@@ -69,9 +65,9 @@ static void playStart() {
   platform::DoEvents();
 }
 
-void GoToScreen(int16_t ScreenMode) {
+void Game::GoToScreen(int16_t ScreenMode) {
   GameState& g = GS();
-  FormTitle& title = Forms::Title();
+  FormTitle& title = forms.Title();
   StopBgm();
   title.TimerAnime.setEnabled(false);
   title.Hide();
@@ -79,16 +75,16 @@ void GoToScreen(int16_t ScreenMode) {
   switch (ScreenMode) {
     case 0:
       g.StageNo = 1;
-      Forms::Main().InitialTreat();
-      Forms::Main().Show();
+      forms.Main().InitialTreat();
+      forms.Main().Show();
       return;
     case 1:
       g.SelectOK = -1;
-      ShowStageSelect();
+      forms.Select().ShowStageSelect();
       if (g.SelectOK == -1) {
-        Forms::Edit().EditStart();
+        forms.Edit().EditStart();
         platform::DoEvents();
-        Forms::Edit().Show();
+        forms.Edit().Show();
         return;
       }
       break;
@@ -98,7 +94,7 @@ void GoToScreen(int16_t ScreenMode) {
     case 3:
       g.UserMapPlay = -1;
       g.SelectOK = -1;
-      ShowStageSelect();
+      forms.Select().ShowStageSelect();
       if (g.SelectOK == -1) {
         playStart();
         return;

@@ -4,7 +4,6 @@
 
 #include "common/game_state.h"
 #include "platform/text_file.h"
-#include "shell/forms.h"
 #include "ui/msgbox.h"
 
 namespace {
@@ -18,8 +17,10 @@ QString driveOf(const QString& folder) {
 }
 }  // namespace
 
+QString FormSD::DesignedCaption() { return U("ステージ単位データ"); }
+
 FormSD::FormSD() : ui::Form(QStringLiteral("FormSD")) {
-  setCaption(U("ステージ単位データ"));
+  setCaption(DesignedCaption());
   // No control box: the chooser closes only through its two buttons.
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint);
   setClientSizeTwips(4905, 4650);
@@ -138,20 +139,19 @@ void FormSD::ComCancel_Click() {
   Hide();
 }
 
-bool RunFileChooser(int kind, const QString& caption, const QString& confirmCaption, const QString& message,
-                    bool saving) {
-  FormSD& sd = Forms::SD();
-  sd.Load();
-  sd.ItemSet(kind);
-  const QString designed = sd.Caption();
-  sd.setCaption(caption);
-  sd.ComDet->setText(confirmCaption);
-  sd.LabelMsg->setCaption(message);
-  sd.FileSD->Refresh();
-  if (saving) sd.FileSD->setEnabled(false);
-  sd.ShowModal();
-  if (saving) sd.FileSD->setEnabled(true);
-  sd.setCaption(designed);
+bool FormSD::Run(int kind, const QString& caption, const QString& confirmCaption, const QString& message,
+                 bool saving) {
+  Load();
+  ItemSet(kind);
+  const QString designed = Caption();
+  setCaption(caption);
+  ComDet->setText(confirmCaption);
+  LabelMsg->setCaption(message);
+  FileSD->Refresh();
+  if (saving) FileSD->setEnabled(false);
+  ShowModal();
+  if (saving) FileSD->setEnabled(true);
+  setCaption(designed);
   return GS().ChooserOK != 0;
 }
 

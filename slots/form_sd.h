@@ -5,12 +5,9 @@
 // the game state. The chooser itself opens and writes no file.
 #include <QString>
 
+#include "common/screen_flow.h"
 #include "ui/controls.h"
 #include "ui/form.h"
-
-// File kinds of ItemSet.
-constexpr int KindFlagUnit = 1;
-constexpr int KindFlagAnswer = 2;
 
 class FormSD : public ui::Form {
  public:
@@ -39,16 +36,18 @@ class FormSD : public ui::Form {
   void Form_Load() override;
   void Form_Unload(int& Cancel) override;
 
+  // The chooser's protocol in one call: kind (ItemSet), window caption,
+  // confirm-button caption and message are the caller's; for saving the file
+  // list is disabled so that only a folder is chosen. The designed caption is
+  // restored afterwards. Returns true when it was confirmed (ChooserOK = -1).
+  bool Run(int kind, const QString& caption, const QString& confirmCaption, const QString& message, bool saving);
+
+  // The window's own caption, which the callers' captions begin with.
+  static QString DesignedCaption();
+
  private:
   bool driveFailing_ = false;
 };
-
-// The chooser's protocol in one call: kind, window caption, confirm-button
-// caption and message are the caller's; for saving the file list is disabled so
-// that only a folder is chosen. The designed caption is restored afterwards.
-// Returns true when the chooser was confirmed (ChooserOK = -1).
-bool RunFileChooser(int kind, const QString& caption, const QString& confirmCaption, const QString& message,
-                    bool saving);
 
 // The full path of a file in the folder the chooser confirmed.
 QString ChosenPathOf(const QString& fileName);

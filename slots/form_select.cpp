@@ -7,7 +7,6 @@
 #include "common/map_files.h"
 #include "common/music.h"
 #include "platform/clock.h"
-#include "shell/forms.h"
 #include "slots/stage_catalogue.h"
 #include "ui/keys.h"
 
@@ -44,7 +43,7 @@ void SlotOption::mouseDoubleClickEvent(QMouseEvent* e) {
   if (e->button() == Qt::LeftButton && onDblClick) onDblClick();
 }
 
-FormSelect::FormSelect() : ui::Form(QStringLiteral("FormSelect")) {
+FormSelect::FormSelect(ScreenFlow& flow) : ui::Form(QStringLiteral("FormSelect")), flow_(flow) {
   setCaption(U("ステージの選択"));
   // No control box: the window closes only through OK and the back button.
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint);
@@ -192,12 +191,11 @@ void FormSelect::ComCancel_Click() {
 
 void FormSelect::mnuHelpStage_Click() { pressKey(ui::vbKeyF1); }
 
-void ShowStageSelect() {
-  FormSelect& f = Forms::Select();
-  f.Load();
+void FormSelect::ShowStageSelect() {
+  Load();
   GS().CopyMarked = 0;
   BuildStageCatalogue();
-  f.ShowSlotCaptions();
+  ShowSlotCaptions();
   platform::DoEvents();
-  f.ShowModal();
+  ShowModal();
 }

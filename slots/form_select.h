@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "common/map_files.h"
 #include "ui/controls.h"
 #include "ui/form.h"
 
@@ -27,9 +28,11 @@ class SlotOption : public ui::OptionButton {
   QColor fore_ = Qt::black;
 };
 
+class ScreenFlow;
+
 class FormSelect : public ui::Form {
  public:
-  FormSelect();
+  explicit FormSelect(ScreenFlow& flow);
 
   ui::Label* LabelMap = nullptr;
   ui::ScrollBar* HScrMap = nullptr;
@@ -67,14 +70,18 @@ class FormSelect : public ui::Form {
   void Form_Load() override;
   void Form_Unload(int& Cancel) override;
 
+  // Rebuilds the catalogue and shows the window modally; SelectOK, StageNo and
+  // MapFilePath then tell which slot was chosen.
+  void ShowStageSelect();
+
  private:
+  ScreenFlow& flow_;
   void buildControls();
   void buildMenus();
   // The selected slot for an operation on it; with none selected the refusal
   // sound plays and 0 comes back, since slot 0 is the editor's test block.
   int16_t slotToWorkOn();
+  // Says what went wrong with a map file; a block picked up without its end
+  // line ends the program after its message.
+  void sayMapFileChange(const QString& MapPath, BlockChange change);
 };
-
-// Rebuilds the catalogue and shows the slot window modally; SelectOK, StageNo
-// and MapFilePath then tell which slot was chosen.
-void ShowStageSelect();

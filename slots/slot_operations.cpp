@@ -30,16 +30,20 @@ void FormSelect::ComDelete_Click() {
   setMousePointer(ui::Pointer::Hourglass);
   GameState& g = GS();
   const int16_t m = ShownMap();
-  const QString keep = g.MapFilePath;
-  g.MapFilePath = MapFileOf(m);
-  DeleteStageBlock(n);
-  g.MapFilePath = keep;
-  if (g.DeleteOK == -1) {
+  const BlockChange DeleteOK = RemoveBlock(n, MapFileOf(m));
+  sayMapFileChange(MapFileOf(m), DeleteOK);
+  if (DeleteOK == BlockChange::Done) {
     OptStage[n]->setText(DeletedSlotCaption(n));
     g.StageCaption[m][n] = EmptySlotCaption(n);
     PlaySoundEffect(SoundThud);
   }
   setMousePointer(ui::Pointer::Default);
+}
+
+void FormSelect::sayMapFileChange(const QString& MapPath, BlockChange change) {
+  if (change == BlockChange::Done) return;
+  ui::MsgBox(MapFileMessage(MapPath, change));
+  if (change == BlockChange::PickUpEndMissing) EndProgram();
 }
 
 void FormSelect::OptStage_MouseDown(int Index, int Button, int Shift, double X, double Y) {
@@ -65,10 +69,11 @@ void FormSelect::OptStage_MouseDown(int Index, int Button, int Shift, double X, 
                         U("のデータにコピー（上書き）") + U("します。");
     if (ui::MsgBox(ask, ui::vbYesNo | ui::vbInformation, U("複写")) == ui::vbYes) {
       setMousePointer(ui::Pointer::Hourglass);
-      const bool copied = CopyStageBlock(g.CopyStageNo[0], g.CopyMapNo[0], g.CopyStageNo[1], g.CopyMapNo[1]);
+      const CopyResult copy = CopyStageBlock(g.CopyStageNo[0], g.CopyMapNo[0], g.CopyStageNo[1], g.CopyMapNo[1]);
+      sayMapFileChange(copy.file, copy.change);
       platform::DoEvents();
       setMousePointer(ui::Pointer::Default);
-      if (copied) {
+      if (copy.change == BlockChange::Done) {
         PlaySoundEffect(SoundRed);
         const QString& source = g.StageCaption[g.CopyMapNo[0]][g.CopyStageNo[0]];
         g.StageCaption[m][Index] =

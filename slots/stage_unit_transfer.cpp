@@ -5,9 +5,9 @@
 #include "common/game_state.h"
 #include "common/map_files.h"
 #include "common/music.h"
+#include "common/screen_flow.h"
 #include "platform/clock.h"
 #include "platform/text_file.h"
-#include "shell/forms.h"
 #include "slots/form_sd.h"
 #include "slots/form_select.h"
 #include "slots/stage_catalogue.h"
@@ -53,14 +53,14 @@ void FormSelect::mnuUNTSave_Click() {
       cannotWrite();
       continue;
     }
-    if (!RunFileChooser(KindFlagUnit, Forms::SD().Caption() + U("の保存"), U("保存"),
+    if (!flow_.RunFileChooser(KindFlagUnit, FormSD::DesignedCaption() + U("の保存"), U("保存"),
                         "[" + fileName + U("]を保存する場所を指定してください。"), true))
       return;
     setMousePointer(ui::Pointer::Hourglass);
     const PickedBlock picked = PickUpBlock(MapFileOf(m), s);
-    if (!picked.ok) {
-      setMousePointer(ui::Pointer::Default);
-      ShowMapFileFailure(MapFileOf(m), BlockChange::ReadFailed);
+    if (picked.status != BlockChange::Done) {
+      if (picked.status != BlockChange::PickUpEndMissing) setMousePointer(ui::Pointer::Default);
+      sayMapFileChange(MapFileOf(m), picked.status);
       return;
     }
     platform::DoEvents();
@@ -81,7 +81,7 @@ void FormSelect::mnuUNTLoad_Click() {
   if (s == 0) return;
   const int16_t m = ShownMap();
   GameState& g = GS();
-  if (!RunFileChooser(KindFlagUnit, Forms::SD().Caption() + U("の読込"), U("読込"),
+  if (!flow_.RunFileChooser(KindFlagUnit, FormSD::DesignedCaption() + U("の読込"), U("読込"),
                       U("読み込むファイルを指定してください。"), false))
     return;
   const QString chosen = ChosenPathOf(g.ChosenFile);
@@ -108,6 +108,7 @@ void FormSelect::mnuUNTLoad_Click() {
   // without its end line has been reported by the removal and stays as it was:
   // a block appended after it would be buried inside it.
   const BlockChange change = ReplaceBlock(MapFileOf(m), s, RenumberedBlock(unit.block, s));
+  if (change == BlockChange::EndMissing) sayMapFileChange(MapFileOf(m), change);
   platform::DoEvents();
   if (change != BlockChange::Done) {
     setMousePointer(ui::Pointer::Default);

@@ -75,7 +75,7 @@ class AdviceScreenTest : public ScreenTest {
     writeMap(blocks);
     startGame();
   }
-  FormMain& m() { return Forms::Main(); }
+  FormMain& m() { return forms().Main(); }
   void writeAdvice(const QByteArray& bytes) {
     QFile f(path("Advice.dat"));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -121,7 +121,7 @@ TEST_F(AdviceScreenTest, ClickOnTheAdviserShowsTheStagesAdviceInTheBox) {
   EXPECT_EQ(sounds(), QStringList{"Sound21"});
   EXPECT_EQ(modalShows, 1);
   EXPECT_EQ(shownAdvice, GS().AdviceText);
-  EXPECT_FALSE(Forms::Advice().Visible()) << "了解 closes the box";
+  EXPECT_FALSE(forms().Advice().Visible()) << "了解 closes the box";
 }
 
 TEST_F(AdviceScreenTest, NoAdviceGivesSoundTwentyTwoAndNoBox) {
@@ -176,7 +176,7 @@ TEST_F(AdviceScreenTest, UserAndTestPlayHideTheAdviser) {
 }
 
 TEST_F(AdviceScreenTest, TheAdviceBoxHasOnlyItsButtonAsAWayOut) {
-  FormAdvice& box = Forms::Advice();
+  FormAdvice& box = forms().Advice();
   EXPECT_EQ(box.Caption(), "Advice from TORVEN");
   EXPECT_EQ(box.ComAR->text(), U("了解"));
   EXPECT_EQ(box.LabelAdvice->BackColor(), QColor(255, 255, 192));

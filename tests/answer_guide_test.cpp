@@ -126,13 +126,13 @@ class AnswerGuideTest : public ScreenTest {
       sd.Hide();
     });
   }
-  FormMain& m() { return Forms::Main(); }
+  FormMain& m() { return forms().Main(); }
 
   void testPlay(bool answerMaking) {
     GS().StageNo = 1;
     GS().TestPlay = true;
     GS().AnswerText.clear();
-    GS().AnsMakeMark->setChecked(answerMaking);
+    GS().AnsMake = answerMaking;
     m().InitialTreat();
     m().Show();
     finishIntro();
@@ -192,8 +192,8 @@ TEST_F(AnswerGuideTest, AnAnswerMakingTestPlayRecordsEveryStepAndSavesThemAfterC
   EXPECT_EQ(chooserButton, U("保存"));
   EXPECT_EQ(chooserMessage, U("[近道.ANS]を保存する場所を指定してください。"));
   EXPECT_FALSE(fileListEnabled) << "only a folder is chosen";
-  EXPECT_TRUE(Forms::SD().FileSD->isEnabled());
-  EXPECT_NE(Forms::SD().Caption(), U("アンサーファイルの保存")) << "the chooser's own caption comes back";
+  EXPECT_TRUE(forms().SD().FileSD->isEnabled());
+  EXPECT_NE(forms().SD().Caption(), U("アンサーファイルの保存")) << "the chooser's own caption comes back";
 
   QFile f(QDir(answerDir).filePath(U("近道.ANS")));
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -209,7 +209,7 @@ TEST_F(AnswerGuideTest, NothingIsRecordedWithoutTheAnswerMakingMode) {
   EXPECT_EQ(GS().AnswerText, "");
   GS().TestPlay = false;
   userPlay();
-  GS().AnsMakeMark->setChecked(true);
+  GS().AnsMake = true;
   walkToLanding();
   EXPECT_EQ(GS().AnswerText, "") << "only a test play records";
 }
@@ -474,7 +474,7 @@ TEST_F(AnswerGuideTest, MalformedAnswerFilesAreRefusedWithTheirMessage) {
 
 TEST_F(AnswerGuideTest, TheHiddenUnlockEnablesTheGuideUntilTheNextSetUp) {
   GS().StageNo = 1;
-  GoToScreen(2);
+  game().GoToScreen(2);
   finishIntro();
   platform::ClearRecordedAudio();
   EXPECT_FALSE(m().mnuAns->Enabled());

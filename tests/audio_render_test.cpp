@@ -37,7 +37,7 @@ TEST(AudioRender, AnEffectAndAJingleReachTheSoundCard) {
   qputenv("SDL_AUDIODRIVER", "disk");
   qputenv("SDL_DISKAUDIOFILE", file.toLocal8Bit());
   const GameState saved = GS();
-  GS().TitleBgmMark = GS().TitleSoundMark = nullptr;  // both settings on
+  GS().MusicOn = GS().SoundOn = true;
   GS().DataDir = KORIMO_SOURCE_DIR "/data";
   platform::SelectAudioBackend(platform::AudioBackendKind::Sdl);
 

@@ -38,7 +38,7 @@ class EditorTest : public ScreenTest {
     ui::AskedMessages().clear();
   }
 
-  FormEdit& ed() { return Forms::Edit(); }
+  FormEdit& ed() { return forms().Edit(); }
   void press(int cell, int button, int shift = 0) { ed().PicEdit[cell]->onMouseDown(button, shift, 0, 0); }
   void left(int cell, int shift = 0) { press(cell, 1, shift); }
   void right(int cell, int shift = 0) { press(cell, 2, shift); }

@@ -60,7 +60,7 @@ TEST_F(EditorSlotTest, ANewSlotsDateCommentIsNotOfferedAsAnAnswerFileName) {
   EXPECT_TRUE(QRegularExpression("^\\d\\d/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d$").match(comment).hasMatch())
       << comment.toStdString();
   typed = {""};
-  Forms::Main().SaveAnsData();
+  forms().Main().SaveAnsData();
   ASSERT_EQ(ui::AskedMessages().size(), 1u);
   EXPECT_TRUE(ui::AskedMessages()[0].isInput);
   EXPECT_EQ(ui::AskedMessages()[0].defaultText, "") << "the date is no name";
@@ -228,7 +228,7 @@ TEST_F(EditorSlotTest, FirstFlowerAndMusicMarkTheStage) {
 
 TEST_F(EditorSlotTest, MusicTestPlaysEvenWithTheMusicSettingOff) {
   openSlot(5);
-  GS().TitleBgmMark->setChecked(false);
+  GS().MusicOn = false;
   ed().VScrBGM->setValue(3);
   platform::ClearRecordedAudio();
   ed().ComBGMTest->click();
@@ -332,7 +332,7 @@ TEST_F(EditorSlotTest, BackOnASavedStageAsksNothingAndShowsTheSlotWindowAgain) {
   ed().ComEnd->click();
   EXPECT_EQ(asked(kSaveQuestion) + asked(kDropNew), 0);
   EXPECT_FALSE(ed().Visible());
-  EXPECT_TRUE(Forms::Title().Visible()) << "the slot window was cancelled";
+  EXPECT_TRUE(forms().Title().Visible()) << "the slot window was cancelled";
 }
 
 TEST_F(EditorSlotTest, ClosingTheWindowAsksAndEndsTheProgram) {

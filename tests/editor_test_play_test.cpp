@@ -14,7 +14,7 @@ class EditorTestPlayTest : public EditorTest {
     writeUserMap({StageFromPicture(5, {"20@ 20 20Y"})});
     openSlot(5);
   }
-  FormMain& m() { return Forms::Main(); }
+  FormMain& m() { return forms().Main(); }
 };
 
 TEST_F(EditorTestPlayTest, NoHeroRefusesTheTest) {
@@ -220,7 +220,7 @@ TEST_F(EditorTestPlayTest, SaveThenTestClearsTheMarkF5LeavesIt) {
 
 TEST_F(EditorTestPlayTest, AnswerMakingMarkTogglesAndStaysAcrossTestsAndSlots) {
   EXPECT_FALSE(ed().mnuAnsMake->Checked());
-  EXPECT_EQ(GS().AnsMakeMark, ed().mnuAnsMake);
+  EXPECT_EQ(GS().AnsMake, ed().mnuAnsMake->Checked());
   ed().mnuAnsMake->click();
   EXPECT_TRUE(ed().mnuAnsMake->Checked());
   ed().ComConvert->click();

@@ -9,7 +9,6 @@
 #include <set>
 
 #include "common/play_record.h"
-#include "ending/ending.h"
 #include "ending/form_ending.h"
 #include "play/form_main.h"
 #include "platform/system.h"
@@ -80,13 +79,13 @@ class EndingTest : public ScreenTest {
     platform::ResetRandom();
     writeMap({StageFromPicture(30, {"20@ 20Y"})});
   }
-  FormEnding& e() { return Forms::Ending(); }
+  FormEnding& e() { return forms().Ending(); }
   int16_t step() const { return GS().EndingStep; }
   // Story play of stage 30 up to the end of its intro.
   void playStageThirty() {
     startGame();
     GS().StageNo = 30;
-    GoToScreen(2);
+    game().GoToScreen(2);
     finishIntro();
     platform::ClearRecordedAudio();
   }
@@ -114,14 +113,14 @@ class EndingTest : public ScreenTest {
 TEST_F(EndingTest, OpeningSavesStageThirtyPlaysTrackThirteenAndWaits) {
   GS().StageReached = 12;
   playStageThirty();
-  Forms::Main().mnuBGM->click();  // music off: the ending plays all the same
+  forms().Main().mnuBGM->click();  // music off: the ending plays all the same
   platform::ClearRecordedAudio();
   const int64_t t0 = platform::NowMs();
-  StartEnding();
+  game().StartEnding();
   EXPECT_EQ(platform::NowMs() - t0, 7000);
   EXPECT_TRUE(e().Visible());
-  EXPECT_FALSE(Forms::Main().Visible());
-  EXPECT_FALSE(Forms::Title().Visible());
+  EXPECT_FALSE(forms().Main().Visible());
+  EXPECT_FALSE(forms().Title().Visible());
   EXPECT_EQ(e().width(), e().W());
   EXPECT_EQ(e().height(), e().H());
   EXPECT_TRUE(music().contains("open BGM13"));
@@ -171,7 +170,7 @@ TEST_F(EndingTest, StaffRollPicturesAndClosingScreen) {
   };
   for (const TimeCase tc : {TimeCase{-1, true}, TimeCase{0, false}}) {
     SCOPED_TRACE(tc.known);
-    Forms::DestroyAll();
+    newGame();
     GS().reset();
     platform::ResetRandom();
     startEnding(3725, tc.known);
@@ -339,7 +338,7 @@ TEST_F(EndingTest, EscAsksBeforeTheClosingScreenAndEndsAtOnceAfter) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.atStep);
     SCOPED_TRACE(c.answer);
-    Forms::DestroyAll();
+    newGame();
     GS().reset();
     startEnding(0, -1);
     if (c.atStep >= 0) advanceToStep(c.atStep);
@@ -375,10 +374,10 @@ TEST_F(EndingTest, EscAsksBeforeTheClosingScreenAndEndsAtOnceAfter) {
 TEST_F(EndingTest, ClearingStoryStageThirtyStartsTheEnding) {
   playStageThirty();
   key(vbKeyRight);  // takes the only flower
-  EXPECT_EQ(Forms::Main().LabelMsg->Caption(), "CLEAR !");
+  EXPECT_EQ(forms().Main().LabelMsg->Caption(), "CLEAR !");
   EXPECT_TRUE(e().Visible());
-  EXPECT_FALSE(Forms::Main().Visible());
-  EXPECT_FALSE(Forms::Title().Visible());
+  EXPECT_FALSE(forms().Main().Visible());
+  EXPECT_FALSE(forms().Title().Visible());
   EXPECT_EQ(step(), -1);
   EXPECT_TRUE(music().contains("open BGM13"));
   EXPECT_EQ(savedStage(), 30);

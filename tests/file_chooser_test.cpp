@@ -147,7 +147,7 @@ TEST_F(FileChooserTest, CallersSetTheCaptionsAndGetTheDesignedOneBack) {
     msg = sd().LabelMsg->Caption();
     sd().ComDet_Click();
   });
-  EXPECT_TRUE(RunFileChooser(KindFlagUnit, designed + U("の保存"), U("保存"), "[x.UNT]", true));
+  EXPECT_TRUE(forms().SD().Run(KindFlagUnit, designed + U("の保存"), U("保存"), "[x.UNT]", true));
   EXPECT_EQ(chooserCaptions, QStringList({U("ステージ単位データの保存")}));
   EXPECT_FALSE(listEnabled) << "saving chooses a folder only";
   EXPECT_TRUE(sd().FileSD->isEnabled());
@@ -156,7 +156,7 @@ TEST_F(FileChooserTest, CallersSetTheCaptionsAndGetTheDesignedOneBack) {
   EXPECT_EQ(sd().Caption(), designed);
 
   chooserCancels();
-  EXPECT_FALSE(RunFileChooser(KindFlagAnswer, U("アンサーファイルの読込"), U("読込"), "m", false));
+  EXPECT_FALSE(forms().SD().Run(KindFlagAnswer, U("アンサーファイルの読込"), U("読込"), "m", false));
   EXPECT_EQ(sd().Caption(), designed);
   EXPECT_EQ(sd().ComDet->text(), U("読込")) << "the next caller sets its own";
   EXPECT_EQ(sd().PatternList[0], "*.ANS");

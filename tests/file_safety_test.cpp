@@ -75,7 +75,7 @@ class FileSafetyTest : public SlotTest, public ::testing::WithParamInterface<Fil
   }
 
   // ---- the screens ----
-  FormEdit& ed() { return Forms::Edit(); }
+  FormEdit& ed() { return forms().Edit(); }
   bool modified() { return ed().Caption().endsWith(U("～更新あり")); }
   void openEditor(int slot) {
     GS().MapFilePath = userMap(1);
@@ -157,7 +157,7 @@ class FileSafetyTest : public SlotTest, public ::testing::WithParamInterface<Fil
   void freshStart() {
     platform::StopWatchingFileCalls();
     StopBgm();
-    Forms::DestroyAll();
+    newGame();
     ui::Form::ClearModalResponders();
     GS().reset();
     answers.clear();
@@ -318,7 +318,7 @@ const FileOperation Operations[] = {
      [](FileSafetyTest&) { GS().StageReached = 9; },
      [](FileSafetyTest& t) {
        t.begin();
-       SavePlayInfo();
+       game().SavePlayInfo();
      },
      [](FileSafetyTest&) {
        // Saving the record shows nothing; the file is the proof.
@@ -409,7 +409,7 @@ const FileOperation Operations[] = {
        t.begin();
        t.ed().ComConvert->click();
      },
-     [](FileSafetyTest& t) { return Forms::Main().Visible() || GS().TestPlay || !t.ed().Visible(); }},
+     [](FileSafetyTest& t) { return forms().Main().Visible() || GS().TestPlay || !t.ed().Visible(); }},
     {"test block removal",
      [](FileSafetyTest& t) {
        t.openEditor(3);
@@ -418,7 +418,7 @@ const FileOperation Operations[] = {
      },
      [](FileSafetyTest& t) {
        t.begin();
-       Forms::Main().ComTestEnd->click();
+       forms().Main().ComTestEnd->click();
      },
      [](FileSafetyTest&) {
        // Back in the editor either way; the file is the proof.
@@ -433,7 +433,7 @@ const FileOperation Operations[] = {
        t.typed = {"route", ""};
        t.chooserConfirms(t.out);
        t.begin();
-       Forms::Main().SaveAnsData();
+       forms().Main().SaveAnsData();
      },
      [](FileSafetyTest& t) { return t.count("Sound20") > 0; }},
 };

@@ -26,11 +26,11 @@ class JumpScreenTest : public ScreenTest {
     writeMap({StageFromPicture(1, kPad)});
     startGame();
     GS().StageNo = 1;
-    GoToScreen(2);
+    game().GoToScreen(2);
     finishIntro();
     platform::ClearRecordedAudio();
   }
-  FormMain& m() { return Forms::Main(); }
+  FormMain& m() { return forms().Main(); }
   void charge(int level) {
     key(vbKeyX);
     advance(holdFor(level));
@@ -145,11 +145,11 @@ class WarpTest : public ScreenTest {
   }
   void playStage(int stage) {
     GS().StageNo = static_cast<int16_t>(stage);
-    GoToScreen(2);
+    game().GoToScreen(2);
     finishIntro();
     platform::ClearRecordedAudio();
   }
-  FormMain& m() { return Forms::Main(); }
+  FormMain& m() { return forms().Main(); }
 };
 
 TEST_F(WarpTest, FallingIntoTheWarpCellOfStageSixteenGoesToStageTwentyFive) {
@@ -173,7 +173,7 @@ TEST_F(WarpTest, FallingIntoTheWarpCellOfStageSixteenGoesToStageTwentyFive) {
 TEST_F(WarpTest, TheSameFallInUserPlayIsAMiss) {
   GS().UserMapPlay = -1;
   GS().StageNo = 16;
-  Forms::Main().InitialTreat();
+  forms().Main().InitialTreat();
   finishIntro();
   key(vbKeyShift, ShiftMaskShift);
   key(vbKeyShift, ShiftMaskShift);

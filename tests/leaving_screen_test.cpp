@@ -27,7 +27,7 @@ class LeavingTest : public ScreenTest {
   void playAt(int stage, int reached) {
     GS().StageReached = static_cast<int16_t>(reached);
     GS().StageNo = static_cast<int16_t>(stage);
-    GoToScreen(2);
+    game().GoToScreen(2);
     finishIntro();
     ui::AskedMessages().clear();
   }
@@ -38,7 +38,7 @@ class LeavingTest : public ScreenTest {
     return n;
   }
   bool recordSaved() const { return QFile::exists(dir.filePath("PlayInfo.DAT")); }
-  FormMain& m() { return Forms::Main(); }
+  FormMain& m() { return forms().Main(); }
 };
 
 TEST_F(LeavingTest, AtAStageNotBeyondTheFurthestNothingIsAsked) {
@@ -46,7 +46,7 @@ TEST_F(LeavingTest, AtAStageNotBeyondTheFurthestNothingIsAsked) {
   key(F8);
   EXPECT_EQ(questions(), 0);
   EXPECT_FALSE(m().Visible());
-  EXPECT_TRUE(Forms::Title().Visible());
+  EXPECT_TRUE(forms().Title().Visible());
   EXPECT_EQ(GS().LeftPlayScreen, -1);
   EXPECT_FALSE(m().TimerPlayTime.Enabled());
 
@@ -98,7 +98,7 @@ TEST_F(LeavingTest, F8AndF9AnswerYesNoAndCancel) {
       key(F8);  // leave for the next case; answers default to Yes
     } else if (c.key == F8) {
       EXPECT_FALSE(m().Visible());
-      EXPECT_EQ(Forms::Title().ComboStg->ListCount(), c.reached) << "the list shows stages 1..StageReached";
+      EXPECT_EQ(forms().Title().ComboStg->ListCount(), c.reached) << "the list shows stages 1..StageReached";
     }
   }
 }

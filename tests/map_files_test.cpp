@@ -49,8 +49,7 @@ class MapFilesTest : public ::testing::Test {
 TEST_F(MapFilesTest, RemovingABlockKeepsEverythingElseInOrder) {
   write(1, {block(3, "a"), block(5, "b"), block(7, "c")});
   GS().MapFilePath = file(1);
-  DeleteStageBlock(5);
-  EXPECT_EQ(GS().DeleteOK, -1);
+  EXPECT_EQ(DeleteStageBlock(5), BlockChange::Done);
   EXPECT_EQ(heads(1), (QStringList{"@03", "@07"}));
   EXPECT_EQ(read(1).first(), "head1");
   EXPECT_EQ(read(1).size(), 2 + 2 * 21);
@@ -72,8 +71,7 @@ TEST_F(MapFilesTest, RemovalCases) {
     SCOPED_TRACE(c.name);
     write(1, c.blocks);
     GS().MapFilePath = file(1);
-    DeleteStageBlock(static_cast<int16_t>(c.remove));
-    EXPECT_EQ(GS().DeleteOK, -1);
+    EXPECT_EQ(DeleteStageBlock(static_cast<int16_t>(c.remove)), BlockChange::Done);
     EXPECT_EQ(heads(1), c.headsAfter);
   }
 }
@@ -84,11 +82,11 @@ TEST_F(MapFilesTest, AHeadWithoutItsEndLeavesTheFileUnchanged) {
   write(1, {block(3, "a"), cut});
   const QStringList before = read(1);
   GS().MapFilePath = file(1);
-  DeleteStageBlock(5);
-  EXPECT_EQ(GS().DeleteOK, 0);
+  EXPECT_EQ(DeleteStageBlock(5), BlockChange::EndMissing);
   EXPECT_EQ(read(1), before);
-  EXPECT_EQ(ui::AskedMessages().back().title, QString::fromUtf8("致命的なエラー"));
-  EXPECT_THROW(PickUpBlock(file(1), 5), Ended) << "a pick-up of a cut block is fatal";
+  EXPECT_EQ(MapFileMessage(file(1), BlockChange::EndMissing).title, QString::fromUtf8("致命的なエラー"));
+  EXPECT_EQ(PickUpBlock(file(1), 5).status, BlockChange::PickUpEndMissing) << "a pick-up of a cut block is fatal";
+  EXPECT_EQ(read(1), before);
 }
 
 TEST_F(MapFilesTest, RemovalWritesBackBytesItCannotDecodeUntouched) {
@@ -144,7 +142,7 @@ TEST_F(MapFilesTest, CopyGivesTheBytesOfARemovalThenAnAppend) {
   f.write("head1\rhead2\r\n" + join(block(7, "old")) + "END@07\r\n" + join(block(2, "keep"), "\r") + join(block(7, "again")));
   f.write("tail without an end");
   f.close();
-  ASSERT_TRUE(CopyStageBlock(3, 1, 7, 2));
+  ASSERT_EQ(CopyStageBlock(3, 1, 7, 2).change, BlockChange::Done);
   QStringList copy = block(3, "source");
   copy.first() = "@07";
   copy.last() = "END@07";
@@ -155,9 +153,9 @@ TEST_F(MapFilesTest, CopyGivesTheBytesOfARemovalThenAnAppend) {
 TEST_F(MapFilesTest, AStalePickUpFileIsNeverRead) {
   write(1, {block(3, "a"), block(4, "b")});
   platform::WriteTextLines(dir.filePath("pickup.DAT"), block(5, "stale"));
-  ASSERT_TRUE(CopyStageBlock(9, 1, 4, 1)) << "an empty source";
+  ASSERT_EQ(CopyStageBlock(9, 1, 4, 1).change, BlockChange::Done) << "an empty source";
   EXPECT_EQ(heads(1), QStringList{"@03"});
-  ASSERT_TRUE(CopyStageBlock(3, 1, 6, 1));
+  ASSERT_EQ(CopyStageBlock(3, 1, 6, 1).change, BlockChange::Done);
   EXPECT_FALSE(read(1).contains("stale"));
   EXPECT_EQ(platform::ReadTextLines(dir.filePath("pickup.DAT")).lines, block(5, "stale")) << "and never touched";
 }

@@ -2,15 +2,16 @@
 
 #include <QDir>
 #include <QFile>
-#include <QMenu>
 #include <QTemporaryDir>
-#include <memory>
 #include <vector>
 
 #include "common/game_state.h"
 #include "common/music.h"
 #include "platform/clock.h"
 #include "platform/music_device.h"
+#include "play/form_main.h"
+#include "shell/form_title.h"
+#include "shell/game.h"
 #include "ui/menu.h"
 #include "ui/timer.h"
 
@@ -20,22 +21,14 @@ struct ProgramEnded {};
 
 const QString kData = QStringLiteral(KORIMO_SOURCE_DIR "/data");
 
-// The four settings marks of the two windows, on the recording back end with
-// the real tunes, on the virtual clock.
+// The music routines and the two settings, on the recording back end with the
+// real tunes, on the virtual clock.
 class MusicTest : public ::testing::Test {
  protected:
   void SetUp() override {
     saved_ = GS();
     platform::SelectAudioBackend(platform::AudioBackendKind::Recording);
     platform::ClearRecordedAudio();
-    titleMenu_ = std::make_unique<QMenu>();
-    mainMenu_ = std::make_unique<QMenu>();
-    title_ = std::make_unique<ui::Menu>(titleMenu_.get(), nullptr);
-    main_ = std::make_unique<ui::Menu>(mainMenu_.get(), nullptr);
-    GS().TitleBgmMark = title_->addItem(QStringLiteral("BGMあり"));
-    GS().TitleSoundMark = title_->addItem(QStringLiteral("サウンドあり"));
-    GS().MainBgmMark = main_->addItem(QStringLiteral("BGMあり"));
-    GS().MainSoundMark = main_->addItem(QStringLiteral("サウンドあり"));
     setSettings(true, true);
     GS().DataDir = kData;
     GS().BgmSkipOnce = 0;
@@ -50,14 +43,8 @@ class MusicTest : public ::testing::Test {
   }
 
   void setSettings(bool music, bool sound) {
-    GS().TitleBgmMark->setChecked(music);
-    GS().MainBgmMark->setChecked(music);
-    GS().TitleSoundMark->setChecked(sound);
-    GS().MainSoundMark->setChecked(sound);
-  }
-  void marksEqual() {
-    EXPECT_EQ(GS().TitleBgmMark->Checked(), GS().MainBgmMark->Checked());
-    EXPECT_EQ(GS().TitleSoundMark->Checked(), GS().MainSoundMark->Checked());
+    GS().MusicOn = music;
+    GS().SoundOn = sound;
   }
   static QString track(const QString& n) { return QStringLiteral("open ") + kData + "/BGM" + n + ".mid"; }
   static QStringList log() { return platform::RecordedAudio(); }
@@ -76,8 +63,6 @@ class MusicTest : public ::testing::Test {
   }
 
   GameState saved_;
-  std::unique_ptr<QMenu> titleMenu_, mainMenu_;
-  std::unique_ptr<ui::Menu> title_, main_;
 };
 
 TEST_F(MusicTest, PlayBgmFollowsTheSettingsTable) {
@@ -180,40 +165,51 @@ TEST_F(MusicTest, TheLoopCheckIgnoresTheSettingsUntilStopBgm) {
   EXPECT_TRUE(log().isEmpty());
 }
 
+// The settings menus of the title and of the play screen, on the real windows.
 TEST_F(MusicTest, SettingsFromEitherWindowKeepTheMarksEqual) {
-  for (const SettingsWindow from : {SettingsWindow::Title, SettingsWindow::Main}) {
+  Game game;
+  FormTitle& title = game.forms.Title();
+  FormMain& main = game.forms.Main();
+  auto marksEqual = [&] {
+    EXPECT_EQ(title.mnuBGM->Checked(), main.mnuBGM->Checked());
+    EXPECT_EQ(title.mnuSound->Checked(), main.mnuSound->Checked());
+  };
+  for (const bool fromTitle : {true, false}) {
+    ui::MenuItem& bgm = *(fromTitle ? title.mnuBGM : main.mnuBGM);
+    ui::MenuItem& sound = *(fromTitle ? title.mnuSound : main.mnuSound);
     setSettings(true, true);
+    game.SettingsChanged();
     GS().BgmNo = "12";
     PlayBgm();
     platform::ClearRecordedAudio();
-    mnuBGM_Click(from);  // off: stops at once
-    EXPECT_FALSE(GS().TitleBgmMark->Checked());
+    bgm.click();  // off: stops at once
+    EXPECT_FALSE(title.mnuBGM->Checked());
     marksEqual();
     EXPECT_EQ(log(), QStringList({"stop", "close"}));
     EXPECT_FALSE(TimerBGM().Enabled());
     platform::ClearRecordedAudio();
-    mnuBGM_Click(from);  // on: the current track from its start
-    EXPECT_TRUE(GS().TitleBgmMark->Checked());
+    bgm.click();  // on: the current track from its start
+    EXPECT_TRUE(title.mnuBGM->Checked());
     marksEqual();
     EXPECT_EQ(log(), QStringList({track("12"), "play"}));
 
     GS().BgmNo = "11";  // a jingle that is playing goes on when effects are switched off
     PlayBgm();
     platform::ClearRecordedAudio();
-    mnuSound_Click(from);
-    EXPECT_FALSE(GS().TitleSoundMark->Checked());
+    sound.click();
+    EXPECT_FALSE(title.mnuSound->Checked());
     marksEqual();
-    mnuSound_Click(from);
-    EXPECT_TRUE(GS().TitleSoundMark->Checked());
+    sound.click();
+    EXPECT_TRUE(title.mnuSound->Checked());
     marksEqual();
     EXPECT_TRUE(log().isEmpty());
   }
   // The play screen's menu toggles from its own mark.
-  GS().MainBgmMark->setChecked(false);
+  main.mnuBGM->setChecked(false);
   StopBgm();
   platform::ClearRecordedAudio();
-  mnuBGM_Click(SettingsWindow::Main);
-  EXPECT_TRUE(GS().TitleBgmMark->Checked());
+  main.mnuBGM->click();
+  EXPECT_TRUE(title.mnuBGM->Checked());
   marksEqual();
   EXPECT_EQ(log(), QStringList({track("11"), "play"}));
 }

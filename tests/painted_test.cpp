@@ -128,11 +128,11 @@ class PaintedPlayTest : public ScreenTest {
     ScreenTest::SetUp();
     writeMap({StageFromPicture(1, kField)});
   }
-  FormMain& m() { return Forms::Main(); }
+  FormMain& m() { return forms().Main(); }
   void startStage() {
     startGame();
     GS().StageNo = 1;
-    GoToScreen(2);
+    game().GoToScreen(2);
   }
 };
 
@@ -201,7 +201,7 @@ TEST_F(PaintedPlayTest, TheWholeEndingIsOnTheScreenAtEveryPause) {
   ASSERT_TRUE(QFile::copy(KORIMO_SOURCE_DIR "/tests/data/PlayInfo-stage30.DAT", path("PlayInfo.DAT")));
   startGame();
   ASSERT_EQ(GS().StageReached, 30);
-  Forms::Title().mnuContinue->click();
+  forms().Title().mnuContinue->click();
   finishIntro();
   ASSERT_EQ(GS().StageNo, 30);
 
@@ -215,7 +215,7 @@ TEST_F(PaintedPlayTest, TheWholeEndingIsOnTheScreenAtEveryPause) {
     PauseWatch watch([&](int ms) {
       const int step = GS().EndingStep;
       if (step == 0) return;  // not yet begun
-      FormEnding& e = Forms::Ending();
+      FormEnding& e = forms().Ending();
       if (!e.isVisible()) return;
       ++pauses;
       if (!(Painted(e.client()) == Rendered(e.client()))) ++unpainted;

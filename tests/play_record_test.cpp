@@ -13,8 +13,8 @@
 #include "common/game_state.h"
 #include "common/play_record_codec.h"
 #include "platform/text_file.h"
+#include "shell/game.h"
 #include "tests/case_name.h"
-#include "ui/form.h"
 #include "ui/msgbox.h"
 
 using playrecord::DecodeRecord;
@@ -156,28 +156,23 @@ TEST_P(PlayRecordDecode, Outcome) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, PlayRecordDecode, ::testing::ValuesIn(DecodeCases), CaseName());
 
-// --- the file and the settings marks ---------------------------------------
+// --- the file and the settings ---------------------------------------------
 
+// The record read and written as the game does it: the shell says what failed.
 class PlayRecordFile : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(dir.isValid());
     GS().reset();
     GS().DataDir = dir.path();
-    ui::Menu* t = host.addMenu("t");
-    ui::Menu* m = host.addMenu("m");
-    GS().TitleBgmMark = t->addItem("b");
-    GS().TitleSoundMark = t->addItem("s");
-    GS().MainBgmMark = m->addItem("b");
-    GS().MainSoundMark = m->addItem("s");
-    for (auto* mark : marks()) mark->setChecked(true);
+    for (bool* setting : settings()) *setting = true;
     ui::AskedMessages().clear();
   }
   void TearDown() override { GS().reset(); }
 
-  std::vector<ui::MenuItem*> marks() const {
-    return {GS().TitleBgmMark, GS().MainBgmMark, GS().TitleSoundMark, GS().MainSoundMark};
-  }
+  static std::vector<bool*> settings() { return {&GS().MusicOn, &GS().SoundOn}; }
+  void LoadPlayInfo() { game.LoadPlayInfo(); }
+  void SavePlayInfo() { game.SavePlayInfo(); }
   void writeBytes(const QByteArray& bytes) {
     QFile f(PlayInfoPath());
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -198,14 +193,14 @@ class PlayRecordFile : public ::testing::Test {
   }
 
   QTemporaryDir dir;
-  ui::Form host{"MarksHost"};
+  Game game;
 };
 
 TEST_F(PlayRecordFile, SavedRecordReadsBack) {
   GS().StageReached = 23;
   GS().PlaySeconds = 86399;
   GS().PlayTimeKnown = -1;
-  GS().TitleBgmMark->setChecked(false);
+  GS().MusicOn = false;
   SavePlayInfo();
   const auto lines = platform::ReadTextLines(PlayInfoPath()).lines;
   ASSERT_EQ(lines.size(), 3);
@@ -220,10 +215,8 @@ TEST_F(PlayRecordFile, SavedRecordReadsBack) {
   EXPECT_EQ(GS().StageReached, 23);
   EXPECT_EQ(GS().PlaySeconds, 86399);
   EXPECT_EQ(GS().PlayTimeKnown, -1);
-  EXPECT_FALSE(GS().TitleBgmMark->Checked());
-  EXPECT_FALSE(GS().MainBgmMark->Checked());
-  EXPECT_TRUE(GS().TitleSoundMark->Checked());
-  EXPECT_TRUE(GS().MainSoundMark->Checked());
+  EXPECT_FALSE(GS().MusicOn);
+  EXPECT_TRUE(GS().SoundOn);
 }
 
 TEST_F(PlayRecordFile, UnknownTimeStaysUnknown) {
@@ -240,14 +233,14 @@ TEST_F(PlayRecordFile, UnknownTimeStaysUnknown) {
 }
 
 TEST_F(PlayRecordFile, FirstStartHasNoRecord) {
-  for (auto* mark : marks()) mark->setChecked(false);
+  for (bool* setting : settings()) *setting = false;
   GS().StageReached = 9;
   LoadPlayInfo();
   EXPECT_TRUE(ui::AskedMessages().empty());
   EXPECT_EQ(GS().StageReached, 1);
   EXPECT_EQ(GS().PlayTimeKnown, -1);
   EXPECT_EQ(GS().PlaySeconds, 0);
-  for (auto* mark : marks()) EXPECT_TRUE(mark->Checked());
+  for (bool* setting : settings()) EXPECT_TRUE(*setting);
 }
 
 TEST_F(PlayRecordFile, DamagedRecordStartsAgainFromStageOne) {
@@ -256,8 +249,7 @@ TEST_F(PlayRecordFile, DamagedRecordStartsAgainFromStageOne) {
   LoadPlayInfo();
   expectBadRecordMessage();
   // The settings read before the failed check stay.
-  EXPECT_FALSE(GS().TitleSoundMark->Checked());
-  EXPECT_FALSE(GS().MainSoundMark->Checked());
+  EXPECT_FALSE(GS().SoundOn);
 }
 
 // Only the record line is read and judged: the title and date lines may hold
@@ -282,7 +274,7 @@ TEST_F(PlayRecordFile, OnlyTheRecordLineIsJudged) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     ui::AskedMessages().clear();
-    for (auto* mark : marks()) mark->setChecked(true);
+    for (bool* setting : settings()) *setting = true;
     writeBytes(c.bytes);
     LoadPlayInfo();
     if (!c.good) {
@@ -292,7 +284,7 @@ TEST_F(PlayRecordFile, OnlyTheRecordLineIsJudged) {
     EXPECT_TRUE(ui::AskedMessages().empty());
     EXPECT_EQ(GS().StageReached, 12);
     EXPECT_EQ(GS().PlaySeconds, 100);
-    EXPECT_FALSE(GS().TitleSoundMark->Checked()) << "the settings are kept";
+    EXPECT_FALSE(GS().SoundOn) << "the settings are kept";
   }
 }
 

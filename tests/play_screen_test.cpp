@@ -33,11 +33,11 @@ class PlayScreenTest : public ScreenTest {
   void play(int stage) {
     startGame();
     GS().StageNo = static_cast<int16_t>(stage);
-    GoToScreen(2);
+    game().GoToScreen(2);
     finishIntro();
     platform::ClearRecordedAudio();
   }
-  FormMain& m() { return Forms::Main(); }
+  FormMain& m() { return forms().Main(); }
 };
 
 TEST_F(PlayScreenTest, AStepTakesFourQuarterStepsWithThreePausesAndSoundsAtItsEnd) {
@@ -103,8 +103,8 @@ TEST_F(PlayScreenTest, GiveUpShowsItsBannerForThreeAndAHalfSecondsThenTheSameSta
 
 TEST_F(PlayScreenTest, WithoutSoundTheBannerWaitsOnlyOnePointThreeSeconds) {
   play(1);
-  GS().TitleSoundMark->setChecked(false);
-  GS().MainSoundMark->setChecked(false);
+  GS().SoundOn = false;
+  game().SettingsChanged();
   const int64_t t0 = platform::NowMs();
   key(vbKeyDelete);
   EXPECT_EQ(platform::NowMs() - t0, 1300);
@@ -197,8 +197,8 @@ TEST_F(PlayScreenTest, UserPlayCountsNoTimeAndAsksToPlayAgainAfterClear) {
   GS().UserMapPlay = -1;
   GS().StageNo = 4;
   GS().MapFilePath = path("YourMD01.DAT");
-  Forms::Main().InitialTreat();
-  Forms::Main().Show();
+  forms().Main().InitialTreat();
+  forms().Main().Show();
   finishIntro();
   EXPECT_TRUE(m().ComTestEnd->isVisible());
   EXPECT_FALSE(m().mnuEndP->Visible());

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <deque>
+#include <memory>
 
 #include "common/game_state.h"
 #include "common/music.h"
@@ -16,12 +17,20 @@
 #include "platform/music_device.h"
 #include "platform/text_file.h"
 #include "shell/forms.h"
-#include "shell/startup.h"
+#include "shell/game.h"
 #include "tests/board_fixture.h"
 #include "ui/form.h"
 #include "ui/msgbox.h"
 
 struct ProgramEnded {};
+
+// The run of the game the current screen test works with.
+inline std::unique_ptr<Game>& CurrentGame() {
+  static std::unique_ptr<Game> game;
+  return game;
+}
+inline Game& game() { return *CurrentGame(); }
+inline Forms& forms() { return game().forms; }
 
 // The lines of a stage block drawn as a picture (see board_fixture.h).
 inline QStringList StageFromPicture(int no, const std::vector<std::string>& picture, int firstFlower = 0,
@@ -68,9 +77,10 @@ class ScreenTest : public ::testing::Test {
 
   void SetUp() override {
     ASSERT_TRUE(dir.isValid());
-    Forms::DestroyAll();
+    CurrentGame().reset();
     StopBgm();
     GS().reset();
+    CurrentGame() = std::make_unique<Game>();
     platform::SelectAudioBackend(platform::AudioBackendKind::Recording);
     platform::ClearRecordedAudio();
     ui::AskedMessages().clear();
@@ -100,7 +110,7 @@ class ScreenTest : public ::testing::Test {
 
   void TearDown() override {
     StopBgm();
-    Forms::DestroyAll();
+    CurrentGame().reset();
     ui::Form::ClearModalResponders();
     // The responder above refers to this fixture, which is about to go.
     ui::SetMessageResponder([](const ui::MessageRecord& m, QString*) {
@@ -119,12 +129,18 @@ class ScreenTest : public ::testing::Test {
   }
 
   // Start-up as the program makes it, up to the title screen.
-  void startGame() { Main(); }
+  void startGame() { game().Main(); }
+  // The program started again from nothing: new windows, the state cleared.
+  void newGame() {
+    CurrentGame().reset();
+    GS().reset();
+    CurrentGame() = std::make_unique<Game>();
+  }
 
   void advance(int64_t ms) { platform::AdvanceMs(ms); }
   // The intro of a stage takes nine ticks of 200 ms.
   void finishIntro() { advance(1850); }
-  void key(int code, int shift = 0) { Forms::Main().pressKey(code, shift); }
+  void key(int code, int shift = 0) { forms().Main().pressKey(code, shift); }
 
   QStringList sounds() const {
     QStringList out;

@@ -35,8 +35,8 @@ class SlotTest : public ScreenTest {
   }
   QStringList lines(const QString& p) const { return platform::ReadTextLines(p).lines; }
 
-  FormSelect& sel() { return Forms::Select(); }
-  FormSD& sd() { return Forms::SD(); }
+  FormSelect& sel() { return forms().Select(); }
+  FormSD& sd() { return forms().SD(); }
 
   // Opens the slot window; `act` works in it while it is shown and must close it
   // (unless it already has); the window is closed by the back button if not.
@@ -47,7 +47,7 @@ class SlotTest : public ScreenTest {
       if (s.Visible()) s.ComCancel_Click();
     });
     GS().SelectOK = -1;
-    ShowStageSelect();
+    forms().Select().ShowStageSelect();
   }
   // The chooser's answer for the next time it is shown: confirm in a folder
   // with a file (or with none while saving), or cancel.

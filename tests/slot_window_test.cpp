@@ -434,10 +434,10 @@ TEST_F(SlotWindowTest, UserPlayGoesFromTheSlotWindowToThePlayScreen) {
     s.OptStage[5]->setValue(true);
     s.ComOK_Click();
   });
-  GoToScreen(3);
+  game().GoToScreen(3);
   finishIntro();
-  EXPECT_TRUE(Forms::Main().Visible());
-  EXPECT_FALSE(Forms::Title().Visible());
+  EXPECT_TRUE(forms().Main().Visible());
+  EXPECT_FALSE(forms().Title().Visible());
   EXPECT_EQ(GS().UserMapPlay, -1);
   EXPECT_EQ(GS().StageNo, 5);
   EXPECT_EQ(GS().MapFilePath, MapFileOf(2));
@@ -445,10 +445,10 @@ TEST_F(SlotWindowTest, UserPlayGoesFromTheSlotWindowToThePlayScreen) {
   EXPECT_EQ(GS().ObjectMap[2][0].first(), 'R');
 
   // Back to the title when the window is cancelled.
-  Forms::Main().Hide();
+  forms().Main().Hide();
   ui::Form::SetModalResponder("FormSelect", [](ui::Form& f) { static_cast<FormSelect&>(f).ComCancel_Click(); });
-  GoToScreen(3);
-  EXPECT_TRUE(Forms::Title().Visible());
+  game().GoToScreen(3);
+  EXPECT_TRUE(forms().Title().Visible());
   EXPECT_EQ(GS().UserMapPlay, 0);
 }
 
@@ -458,17 +458,17 @@ TEST_F(SlotWindowTest, EditingGoesFromTheSlotWindowToTheEditor) {
     s.OptStage[4]->setValue(true);  // an empty slot: a new stage
     s.ComOK_Click();
   });
-  GoToScreen(1);
-  EXPECT_TRUE(Forms::Edit().Visible());
-  EXPECT_FALSE(Forms::Title().Visible());
+  game().GoToScreen(1);
+  EXPECT_TRUE(forms().Edit().Visible());
+  EXPECT_FALSE(forms().Title().Visible());
   EXPECT_EQ(GS().StageNo, 4);
   EXPECT_EQ(GS().MapFilePath, MapFileOf(1));
-  Forms::Edit().Hide();
+  forms().Edit().Hide();
 
   ui::Form::SetModalResponder("FormSelect", [](ui::Form& f) { static_cast<FormSelect&>(f).ComCancel_Click(); });
-  GoToScreen(1);
-  EXPECT_FALSE(Forms::Edit().Visible());
-  EXPECT_TRUE(Forms::Title().Visible());
+  game().GoToScreen(1);
+  EXPECT_FALSE(forms().Edit().Visible());
+  EXPECT_TRUE(forms().Title().Visible());
 }
 
 TEST_F(SlotWindowTest, HelpItemOpensTheHelp) {

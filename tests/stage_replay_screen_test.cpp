@@ -47,9 +47,9 @@ TEST_P(StageReplayTest, TheStoredSolutionClearsTheStage) {
   ASSERT_FALSE(actions.empty());
   startGame();
   GS().StageNo = static_cast<int16_t>(stage);
-  GoToScreen(2);
+  game().GoToScreen(2);
   finishIntro();
-  FormMain& m = Forms::Main();
+  FormMain& m = forms().Main();
   int pauses = 0, unpainted = 0;
   {
     PauseWatch watch([&](int) {

@@ -32,23 +32,23 @@ class StageSetupTest : public ScreenTest {
 
 TEST_F(StageSetupTest, MainShowsTheTitleWithItsMusic) {
   startGame();
-  FormTitle& title = Forms::Title();
+  FormTitle& title = forms().Title();
   EXPECT_TRUE(title.Visible());
   EXPECT_EQ(title.Caption(), QString::fromUtf8("柚さん -Korimo- Ver.1.10"));
   EXPECT_EQ(GS().StepDelayMs, 60);
   EXPECT_EQ(GS().BgmNo, "12");
   EXPECT_TRUE(music().contains("open BGM12"));
-  EXPECT_FALSE(Forms::Main().Visible());
+  EXPECT_FALSE(forms().Main().Visible());
 }
 
 TEST_F(StageSetupTest, PlayOpensTheStageAndTheIntroFadesInThenOpensInput) {
   startGame();
   GS().StageNo = 1;
-  GoToScreen(2);
-  FormMain& m = Forms::Main();
+  game().GoToScreen(2);
+  FormMain& m = forms().Main();
   GameState& g = GS();
   EXPECT_TRUE(m.Visible());
-  EXPECT_FALSE(Forms::Title().Visible());
+  EXPECT_FALSE(forms().Title().Visible());
   // Set-up: grids, hero, pieces, the NEXT box and the stage's music.
   EXPECT_EQ(g.GroundMap[0][0], "30");
   EXPECT_EQ(g.GroundMap[3][3], "13");
@@ -95,7 +95,7 @@ TEST_F(StageSetupTest, NewGameAlwaysStartsAtStageOne) {
   startGame();
   GS().StageNo = 2;
   GS().StageReached = 2;
-  GoToScreen(0);
+  game().GoToScreen(0);
   EXPECT_EQ(GS().StageNo, 1);
   EXPECT_EQ(GS().StageReached, 2);
   finishIntro();
@@ -105,7 +105,7 @@ TEST_F(StageSetupTest, NewGameAlwaysStartsAtStageOne) {
 TEST_F(StageSetupTest, KeysDuringTheIntroAreDroppedNotDeliveredLater) {
   startGame();
   GS().StageNo = 2;
-  GoToScreen(2);
+  game().GoToScreen(2);
   key(ui::vbKeyRight);
   EXPECT_EQ(GS().HeroFacing, 4);
   finishIntro();
@@ -115,16 +115,16 @@ TEST_F(StageSetupTest, KeysDuringTheIntroAreDroppedNotDeliveredLater) {
 
 TEST_F(StageSetupTest, AnUnknownModeReturnsToTheTitle) {
   startGame();
-  GoToScreen(7);
-  EXPECT_TRUE(Forms::Title().Visible());
-  EXPECT_FALSE(Forms::Main().Visible());
+  game().GoToScreen(7);
+  EXPECT_TRUE(forms().Title().Visible());
+  EXPECT_FALSE(forms().Main().Visible());
 }
 
 TEST_F(StageSetupTest, UserStageWithoutHeroStartsTheHeroInTheCorner) {
   writeMap({StageFromPicture(1, {"20 20Y"})});
   startGame();
   GS().StageNo = 1;
-  GoToScreen(2);
+  game().GoToScreen(2);
   EXPECT_EQ(GS().ObjectMap[0][0], "QW");
   EXPECT_EQ(GS().HeroCol, 0);
   EXPECT_EQ(GS().HeroRow, 0);
@@ -155,7 +155,7 @@ TEST_P(BadMapTest, EndsWithAMessageAndNoCrash) {
   GS().DataDir = dir.path();
   GS().MapFilePath = path("MapData.DAT");
   GS().StageNo = 1;
-  EXPECT_THROW(Forms::Main().InitialTreat(), ProgramEnded);
+  EXPECT_THROW(forms().Main().InitialTreat(), ProgramEnded);
   ASSERT_FALSE(ui::AskedMessages().empty());
   EXPECT_EQ(ui::AskedMessages().back().title, QString::fromUtf8("エラー"));
   EXPECT_FALSE(ui::AskedMessages().back().prompt.isEmpty());

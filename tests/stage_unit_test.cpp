@@ -234,6 +234,21 @@ TEST_F(StageUnitTest, ExportOfAnEmptySlotWritesNothing) {
   EXPECT_TRUE(QDir(out).entryList(QDir::Files).isEmpty());
 }
 
+// A block picked up without its end line is fatal: its message, then the end.
+TEST_F(StageUnitTest, ExportOfABlockWithoutItsEndLineEndsTheProgram) {
+  QStringList cut = SlotStage(4, "cut");
+  cut.removeLast();
+  writeUserMap(3, {cut});
+  const QByteArray before = bytes(userMap(3));
+  typed = {"cut"};
+  chooserConfirms(out);
+  EXPECT_THROW(exportSlot(3, 4), ProgramEnded);
+  EXPECT_EQ(ui::AskedMessages().back().prompt, U("データブロックの終端が見つかりません！"));
+  EXPECT_EQ(ui::AskedMessages().back().title, U("致命的なエラー"));
+  EXPECT_EQ(bytes(userMap(3)), before);
+  EXPECT_TRUE(QDir(out).entryList(QDir::Files).isEmpty());
+}
+
 TEST_F(StageUnitTest, ExportNames) {
   struct Case {
     const char* name;

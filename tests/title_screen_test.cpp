@@ -104,8 +104,8 @@ TEST_F(TitleScreen, WindowMenusAndSettingsMarks) {
   EXPECT_FALSE(title->ComStart->isVisible());
   EXPECT_EQ(title->PicPirolTitle->surface().size(), QSize(144, 192));
   for (int i = 0; i < 3; ++i) EXPECT_EQ(eye(i).size(), QSize(64, 25));
-  EXPECT_EQ(GS().TitleBgmMark, title->mnuBGM);
-  EXPECT_EQ(GS().TitleSoundMark, title->mnuSound);
+  EXPECT_TRUE(GS().MusicOn);
+  EXPECT_TRUE(GS().SoundOn);
   EXPECT_TRUE(title->mnuBGM->Checked());
   EXPECT_TRUE(title->mnuSound->Checked());
   EXPECT_EQ(title->mnuHelpIndex->shortcutKey(), 0);  // its "F1" is only text

@@ -33,6 +33,8 @@ void Beep() {
   if (!g_responder) QApplication::beep();
 }
 
+int MsgBox(const Message& m) { return MsgBox(m.prompt, m.style, m.title); }
+
 int MsgBox(const QString& prompt, int style, const QString& title) {
   MessageRecord rec{prompt, style, title, false, QString()};
   AskedMessages().push_back(rec);

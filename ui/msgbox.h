@@ -23,6 +23,13 @@ struct MessageRecord {
 };
 
 int MsgBox(const QString& prompt, int style = vbOKOnly, const QString& title = QString());
+// A message worded by code that does not show it itself, and its showing.
+struct Message {
+  QString prompt;
+  int style = vbOKOnly;
+  QString title;
+};
+int MsgBox(const Message& m);
 // Returns the text typed, empty when cancelled.
 QString InputBox(const QString& prompt, const QString& title = QString(),
                  const QString& defaultText = QString());

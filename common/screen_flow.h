@@ -1,0 +1,43 @@
+#pragma once
+// How a screen asks for what lies beyond itself: another screen, or a service
+// of another screen. The screens (play, slots, editor, ending) report through
+// this; the shell decides, implements it and hands it to each window it makes.
+// No screen includes another screen or the shell.
+#include <QString>
+#include <cstdint>
+
+// File kinds of the file chooser.
+constexpr int KindFlagUnit = 1;
+constexpr int KindFlagAnswer = 2;
+
+class ScreenFlow {
+ public:
+  virtual ~ScreenFlow() = default;
+
+  // Leaves for a screen: 0 new game, 1 edit user stages, 2 story play from
+  // StageNo, 3 play user stages; any other value returns to the title.
+  virtual void GoToScreen(int16_t ScreenMode) = 0;
+  // The title screen: stage list, built-in map file, title music.
+  virtual void ShowTitleScreen() = 0;
+  // The ending after the last stage; the play screen has shown its outcome.
+  virtual void StartEnding() = 0;
+
+  // The editor's stage on the play screen: TestPlay is set and its block stored.
+  virtual void StartTestPlay() = 0;
+  // Back in the editor after a test play.
+  virtual void ShowEditor() = 0;
+  // The editor's unload, when the play screen is closed during a test play;
+  // Cancel as the window's own Form_Unload sets it.
+  virtual void UnloadEditor(int& Cancel) = 0;
+
+  // The file chooser with the caller's kind, captions and message; while
+  // saving only a folder is chosen. True when it was confirmed; ChosenDir and
+  // ChosenFile then tell the choice.
+  virtual bool RunFileChooser(int kind, const QString& caption, const QString& confirmCaption,
+                              const QString& message, bool saving) = 0;
+
+  // Writes the play record; a record that could not be written is said.
+  virtual void SavePlayInfo() = 0;
+  // The settings changed: every settings menu shows them again.
+  virtual void SettingsChanged() = 0;
+};

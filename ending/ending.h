@@ -1,3 +1,0 @@
-#pragma once
-// The ending sequence after the last stage.
-void StartEnding();

@@ -1,0 +1,46 @@
+// What the screens ask of one another, done by the shell.
+#include "shell/game.h"
+
+#include "common/game_state.h"
+#include "common/play_record.h"
+#include "editor/form_edit.h"
+#include "ending/form_ending.h"
+#include "play/form_main.h"
+#include "slots/form_sd.h"
+#include "ui/msgbox.h"
+
+Game::Game() : forms(*this) {}
+
+Game::~Game() = default;
+
+void Game::StartEnding() {
+  forms.UnloadSideWindows();
+  forms.Ending().StartEnding([this] { forms.Main().Hide(); });
+}
+
+void Game::StartTestPlay() {
+  forms.Main().InitialTreat();
+  forms.Edit().Hide();
+  forms.Main().Show();
+}
+
+void Game::ShowEditor() { forms.Edit().Show(); }
+
+void Game::UnloadEditor(int& Cancel) { forms.Edit().Form_Unload(Cancel); }
+
+bool Game::RunFileChooser(int kind, const QString& caption, const QString& confirmCaption, const QString& message,
+                          bool saving) {
+  return forms.SD().Run(kind, caption, confirmCaption, message, saving);
+}
+
+void Game::LoadPlayInfo() {
+  const RecordRead read = ::LoadPlayInfo();
+  SettingsChanged();
+  if (read == RecordRead::Unreadable) ui::MsgBox(BadRecordMessage());
+}
+
+void Game::SavePlayInfo() {
+  if (!::SavePlayInfo()) ui::MsgBox(RecordNotSavedMessage());
+}
+
+void Game::SettingsChanged() { forms.ShowSettings(); }

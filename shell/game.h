@@ -1,0 +1,35 @@
+#pragma once
+// One run of the game: its windows, the start-up and the switch between the
+// screens. The screens report to it through ScreenFlow; it decides.
+#include <QString>
+#include <cstdint>
+
+#include "common/screen_flow.h"
+#include "shell/forms.h"
+
+class Game : public ScreenFlow {
+ public:
+  Game();
+  ~Game() override;
+
+  Forms forms;
+
+  // Start-up: the data folder, the windows, the play record, the title screen.
+  void Main();
+  // Reads the play record at start-up; one that cannot be read is said.
+  void LoadPlayInfo();
+
+  void ShowTitleScreen() override;
+  void GoToScreen(int16_t ScreenMode) override;
+  void StartEnding() override;
+  void StartTestPlay() override;
+  void ShowEditor() override;
+  void UnloadEditor(int& Cancel) override;
+  bool RunFileChooser(int kind, const QString& caption, const QString& confirmCaption, const QString& message,
+                      bool saving) override;
+  void SavePlayInfo() override;
+  void SettingsChanged() override;
+
+ private:
+  void playStart();
+};
