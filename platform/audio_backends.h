@@ -2,9 +2,9 @@
 // The two audio back ends behind platform::AudioBackend.
 #include <memory>
 
-#include "platform/music_device.h"
-
 namespace platform {
+
+class AudioBackend;
 
 std::unique_ptr<AudioBackend> MakeSdlAudio();
 std::unique_ptr<AudioBackend> MakeRecordingAudio();

@@ -3,6 +3,7 @@
 #include <QFileInfo>
 
 #include "platform/audio_backends.h"
+#include "platform/music_device.h"
 
 namespace platform {
 namespace {

@@ -8,6 +8,7 @@
 #include <map>
 
 #include "platform/audio_backends.h"
+#include "platform/music_device.h"
 
 namespace platform {
 namespace {
