@@ -9,7 +9,6 @@
 #include <memory>
 #include <thread>
 
-#include "common/game_state.h"
 #include "common/music.h"
 #include "platform/clock.h"
 #include "platform/music_device.h"
@@ -29,13 +28,14 @@ void BM_LoopGap(benchmark::State& state) {
   ensureApp();
   platform::UseVirtualClock(false);
   platform::SelectAudioBackend(platform::AudioBackendKind::Recording);
-  GS().MusicOn = GS().SoundOn = true;
-  GS().DataDir = KORIMO_SOURCE_DIR "/data";
-  GS().BgmNo = "10";
+  Story story;
+  story.DataDir = KORIMO_SOURCE_DIR "/data";
+  Music music(story);
+  music.BgmNo = "10";
   double worst = 0, total = 0;
   for (auto _ : state) {
     platform::ClearRecordedAudio();
-    PlayBgm();
+    music.PlayBgm();
     const int64_t start = platform::NowMs();
     const int64_t end = start + platform::BgmDevice().lengthMs();
     while (platform::RecordedAudio().count(QStringLiteral("play")) < 2 && platform::NowMs() - start < 8000) {
@@ -45,7 +45,7 @@ void BM_LoopGap(benchmark::State& state) {
     const double gap = static_cast<double>(platform::NowMs() - end);
     worst = std::max(worst, gap);
     total += gap;
-    StopBgm();
+    music.StopBgm();
   }
   state.counters["gap_ms"] = total / static_cast<double>(state.iterations());
   state.counters["worst_gap_ms"] = worst;
@@ -63,9 +63,10 @@ void BM_EffectLatency(benchmark::State& state) {
   qputenv("SDL_AUDIODRIVER", "disk");
   qputenv("SDL_DISKAUDIOFILE", file.toLocal8Bit());
   platform::SelectAudioBackend(platform::AudioBackendKind::Sdl);
-  GS().MusicOn = GS().SoundOn = true;
-  GS().DataDir = KORIMO_SOURCE_DIR "/data";
-  PlaySoundEffect(SoundStep);  // opens the device and loads the file
+  Story story;
+  story.DataDir = KORIMO_SOURCE_DIR "/data";
+  Music music(story);
+  music.PlaySoundEffect(SoundStep);  // opens the device and loads the file
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   QFile out(file);
   out.open(QIODevice::ReadOnly);
@@ -75,7 +76,7 @@ void BM_EffectLatency(benchmark::State& state) {
     out.seek(out.size());
     out.readAll();
     const auto t0 = std::chrono::steady_clock::now();
-    PlaySoundEffect(SoundThud);
+    music.PlaySoundEffect(SoundThud);
     bool heard = false;
     while (!heard && std::chrono::steady_clock::now() - t0 < std::chrono::seconds(1)) {
       const QByteArray more = out.readAll();

@@ -18,7 +18,6 @@
 #include <cstdlib>
 #include <memory>
 
-#include "common/game_state.h"
 #include "common/music.h"
 #include "platform/clock.h"
 #include "platform/music_device.h"
@@ -106,9 +105,8 @@ class DataFolder {
 // the end of the program throws instead of leaving the process.
 inline void ResetGame(platform::AudioBackendKind audio = platform::AudioBackendKind::Recording) {
   CurrentGame().reset();
-  StopBgm();
-  GS().reset();
   CurrentGame() = std::make_unique<Game>();
+  game().music.StopBgm();
   platform::SelectAudioBackend(audio);
   platform::ClearRecordedAudio();
   ui::Form::ClearModalResponders();
@@ -170,14 +168,14 @@ inline bool StartToTitle(benchmark::State& state,
 inline bool OpenBenchStage(benchmark::State& state) {
   if (!StartToTitle(state)) return false;
   try {
-    GS().StageNo = 1;
+    game().story.StageNo = 1;
     game().GoToScreen(2);
     FinishIntroNow();
   } catch (const ProgramEnded&) {
     state.SkipWithError("the game ended while opening the bench stage");
     return false;
   }
-  if (GS().PlayActive != -1) {
+  if (game().play.PlayActive() != -1) {
     state.SkipWithError("the bench stage did not open for play");
     return false;
   }

@@ -75,7 +75,7 @@ void TimeKey(benchmark::State& state, int key, double goalMs, Prepare prepare, C
 
 void BM_WalkStep(benchmark::State& state) {
   TimeKey(
-      state, ui::vbKeyRight, 3 * 60, [] {}, [] { return GS().HeroCol == 3 && GS().HeroRow == 4; });
+      state, ui::vbKeyRight, 3 * 60, [] {}, [] { return bench::game().play.board().HeroCol == 3 && bench::game().play.board().HeroRow == 4; });
 }
 BENCHMARK(BM_WalkStep)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -86,12 +86,12 @@ void BM_GiveUp(benchmark::State& state) {
   TimeKey(
       state, ui::vbKeyDelete, jingle ? 3500 : 1300,
       [jingle] {
-        if (GS().SoundOn != jingle) bench::forms().Main().mnuSound->click();
+        if (bench::game().story.SoundOn != jingle) bench::forms().Main().mnuSound->click();
         platform::ClearRecordedAudio();
       },
       [jingle] {
         const bool played = platform::RecordedAudio().filter("BGM10").size() > 0;
-        return played == jingle && GS().StageNo == 1;
+        return played == jingle && bench::game().story.StageNo == 1;
       });
 }
 BENCHMARK(BM_GiveUp)->ArgName("jingle")->Arg(1)->Arg(0)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -101,12 +101,15 @@ void BM_FiveCellJump(benchmark::State& state) {
   TimeKey(
       state, ui::vbKeyX, 10 * 200,
       [] {
-        GameState& g = GS();
-        g.HeroFacing = 3;
-        g.JumpCharging = -1;
-        g.JumpCharge = 7;
+        PlaySession& s = bench::game().play;
+        s.board().HeroFacing = 3;
+        s.startCharging();
+        while (s.JumpCharge() < 7) s.chargeMore();
       },
-      [] { return GS().HeroCol == 7 && GS().HeroRow == 4 && GS().StageRunning == -1; });
+      [] {
+        const PlaySession& s = bench::game().play;
+        return s.board().HeroCol == 7 && s.board().HeroRow == 4 && s.StageRunning() == -1;
+      });
 }
 BENCHMARK(BM_FiveCellJump)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -116,7 +119,7 @@ void BM_JumpMeterTick(benchmark::State& state) {
   bench::DataFolder data;
   if (!bench::OpenBenchStage(state)) return;
   FormMain& m = bench::forms().Main();
-  GameState& g = GS();
+  PlaySession& g = bench::game().play;
   QElapsedTimer clock;
   std::vector<double> ticks;
   const auto original = m.TimerJump.onTimer;
@@ -124,8 +127,8 @@ void BM_JumpMeterTick(benchmark::State& state) {
   // draws a segment.
   m.TimerJump.onTimer = [&] {
     ticks.push_back(clock.nsecsElapsed() / 1e6);
-    if (g.JumpCharge >= 7) {
-      g.JumpCharge = 0;
+    if (g.JumpCharge() >= 7) {
+      g.startCharging();
       m.PicMeter->FillBox(0, 0, m.PicMeter->WidthTwips(), m.PicMeter->HeightTwips(), Qt::white);
     }
     original();

@@ -1,7 +1,7 @@
 #pragma once
 // The play field as the board rules see it: the two grids, the hero and the
-// goal counters. GameState extends it, so the play screen, the stage solver and
-// the tests all run the same rule functions on the same data.
+// goal counters. The play session holds one, so the play screen, the stage
+// solver and the tests all run the same rule functions on the same data.
 #include <cstdint>
 
 #include "common/code.h"

@@ -2,14 +2,12 @@
 
 #include <QFileInfo>
 
-#include "common/game_state.h"
 #include "platform/text_file.h"
 
 namespace {
 QString U(const char* s) { return QString::fromUtf8(s); }
 QString nn(int n) { return QString("%1").arg(n, 2, 10, QChar('0')); }
 QByteArray nnBytes(int n) { return nn(n).toLatin1(); }
-QString dataFile(const QString& name) { return platform::JoinPath(GS().DataDir, name); }
 // Markers are ASCII, so the raw bytes of a line can be tested without decoding it.
 bool opens(const QByteArray& line, int n) { return line.left(3) == "@" + nnBytes(n); }
 bool closes(const QByteArray& line, int n) { return line.left(6) == "END@" + nnBytes(n); }
@@ -33,12 +31,12 @@ QList<QByteArray> userMapHeader(const QString& path) {
 }
 }  // namespace
 
-QString MapFileOf(int16_t MapNo) {
-  return MapNo == 0 ? dataFile("MapData.DAT") : dataFile("YourMD" + nn(MapNo) + ".DAT");
+QString MapFileOf(const QString& DataDir, int16_t MapNo) {
+  return platform::JoinPath(DataDir, MapNo == 0 ? QStringLiteral("MapData.DAT") : "YourMD" + nn(MapNo) + ".DAT");
 }
 
-bool CreateUserMapFile(int16_t MapNo) {
-  const QString path = MapFileOf(MapNo);
+bool CreateUserMapFile(const QString& DataDir, int16_t MapNo) {
+  const QString path = MapFileOf(DataDir, MapNo);
   return platform::WriteRawLines(path, userMapHeader(path)) == platform::FileStatus::Ok;
 }
 
@@ -71,7 +69,7 @@ BlockChange StoreStageBlock(const QString& MapPath, int16_t BlockNo, const QList
   return ReplaceBlock(MapPath, BlockNo, block);
 }
 
-BlockChange DeleteStageBlock(int16_t BlockNo) { return RemoveBlock(BlockNo, GS().MapFilePath); }
+BlockChange DeleteStageBlock(const QString& MapFilePath, int16_t BlockNo) { return RemoveBlock(BlockNo, MapFilePath); }
 
 BlockChange RemoveBlock(int16_t BlockNo, const QString& MapPath) { return StoreStageBlock(MapPath, BlockNo, {}); }
 
@@ -99,12 +97,13 @@ QList<QByteArray> RenumberedBlock(const QList<QByteArray>& picked, int16_t Block
   return out;
 }
 
-CopyResult CopyStageBlock(int16_t SrcBlock, int16_t SrcMap, int16_t DstBlock, int16_t DstMap) {
+CopyResult CopyStageBlock(const QString& DataDir, int16_t SrcBlock, int16_t SrcMap, int16_t DstBlock,
+                          int16_t DstMap) {
   // The source is picked up before the target changes, so both may be the
   // same file and even the same slot (the block then moves to the end).
-  const QString src = MapFileOf(SrcMap);
+  const QString src = MapFileOf(DataDir, SrcMap);
   const PickedBlock picked = PickUpBlock(src, SrcBlock);
   if (picked.status != BlockChange::Done) return {picked.status, src};
-  const QString dst = MapFileOf(DstMap);
+  const QString dst = MapFileOf(DataDir, DstMap);
   return {StoreStageBlock(dst, DstBlock, RenumberedBlock(picked.lines, DstBlock)), dst};
 }

@@ -12,10 +12,10 @@
 #include "ui/msgbox.h"
 
 // The file of map number 0 (built-in) or 1..5 (user map files), in the data folder.
-QString MapFileOf(int16_t MapNo);
+QString MapFileOf(const QString& DataDir, int16_t MapNo);
 // Writes user map file MapNo anew: its two header lines and no block. False
 // when it could not be written; the old file then stays.
-bool CreateUserMapFile(int16_t MapNo);
+bool CreateUserMapFile(const QString& DataDir, int16_t MapNo);
 
 // What an operation on a map file came to. Anything but Done leaves the file
 // as it was. A block whose head has no end line is fatal when it is being
@@ -34,9 +34,9 @@ BlockChange ReplaceBlock(const QString& MapPath, int16_t BlockNo, const QList<QB
 // The store of a block: ReplaceBlock.
 BlockChange StoreStageBlock(const QString& MapPath, int16_t BlockNo, const QList<QByteArray>& block);
 
-// Removes block BlockNo from MapFilePath. Done (the flag DeleteOK set) also
-// when the file holds no such block.
-BlockChange DeleteStageBlock(int16_t BlockNo);
+// Removes block BlockNo from the map file MapFilePath. Done (the flag
+// DeleteOK set) also when the file holds no such block.
+BlockChange DeleteStageBlock(const QString& MapFilePath, int16_t BlockNo);
 BlockChange RemoveBlock(int16_t BlockNo, const QString& MapPath);
 
 // Block BlockNo of a map file, head to end line as it stands there; no lines
@@ -58,4 +58,5 @@ struct CopyResult {
   BlockChange change = BlockChange::Done;
   QString file;
 };
-CopyResult CopyStageBlock(int16_t SrcBlock, int16_t SrcMap, int16_t DstBlock, int16_t DstMap);
+CopyResult CopyStageBlock(const QString& DataDir, int16_t SrcBlock, int16_t SrcMap, int16_t DstBlock,
+                          int16_t DstMap);

@@ -4,9 +4,7 @@
 #include <cstdlib>
 
 #include "common/code.h"
-#include "common/game_state.h"
 #include "platform/music_device.h"
-#include "ui/timer.h"
 
 namespace {
 
@@ -15,49 +13,47 @@ std::function<void()>& endProgramHook() {
   return hook;
 }
 
-std::function<bool()>& titleMinimisedQuery() {
-  static std::function<bool()> query;
-  return query;
-}
-
-QString dataFile(const QString& stem, const QString& number, const char* ext) {
-  return GS().DataDir + QLatin1Char('/') + stem + number + QLatin1String(ext);
-}
-
 }  // namespace
 
-void PlayBgm() {
-  const QString& track = GS().BgmNo;
+Music::Music(Story& story) : story_(story) { TimerBGM.onTimer = [this] { TimerBGM_Timer(); }; }
+
+Music::~Music() { TimerBGM.setEnabled(false); }
+
+QString Music::dataFile(const QString& stem, const QString& number, const char* ext) const {
+  return story_.DataDir + QLatin1Char('/') + stem + number + QLatin1String(ext);
+}
+
+void Music::PlayBgm() {
+  const QString& track = BgmNo;
   const int n = TextValue(track.toStdString());
   const bool jingle = n == BgmJingleFail || n == BgmJingleClear;
-  if (!GS().MusicOn && GS().BgmTest == 0 && !jingle && n != BgmEnding) return;
-  if (jingle && !GS().SoundOn) return;
+  if (!story_.MusicOn && BgmTest == 0 && !jingle && n != BgmEnding) return;
+  if (jingle && !story_.SoundOn) return;
   StopBgm();
   auto& device = platform::BgmDevice();
   device.open(dataFile(QStringLiteral("BGM"), track, ".mid"));
   device.seekToStart();
   device.play();
-  TimerBGM().setEnabled(true);
+  TimerBGM.setEnabled(true);
 }
 
-void StopBgm() {
+void Music::StopBgm() {
   // The timer goes first, so no tick can touch a device that is closing.
-  TimerBGM().setEnabled(false);
+  TimerBGM.setEnabled(false);
   auto& device = platform::BgmDevice();
   device.stop();
   device.close();
 }
 
-void PlaySoundEffect(int16_t SoundNo) {
-  const auto& minimised = titleMinimisedQuery();
-  if (minimised && minimised()) return;
-  if (!GS().SoundOn) return;
+void Music::PlaySoundEffect(int16_t SoundNo) {
+  if (TitleMinimised && TitleMinimised()) return;
+  if (!story_.SoundOn) return;
   platform::PlayWave(dataFile(QStringLiteral("Sound"), QString::number(SoundNo), ".wav"));
 }
 
 void SetEndProgramHook(std::function<void()> hook) { endProgramHook() = std::move(hook); }
 
-void EndProgram() {
+void Music::EndProgram() {
   StopBgm();
   if (endProgramHook()) endProgramHook()();
   // Let go of the sound card before leaving; no window's unload handler runs.
@@ -66,30 +62,20 @@ void EndProgram() {
   std::_Exit(0);
 }
 
-void TimerBGM_Timer() {
+void Music::TimerBGM_Timer() {
   const QString mode = platform::BgmDevice().statusMode().left(7).toUpper();
   if (mode != QLatin1String("STOPPED")) return;
-  if (GS().BgmSkipOnce == 0) {
+  if (BgmSkipOnce == 0) {
     platform::BgmDevice().playFrom0();
-  } else if (GS().BgmSkipOnce == -1) {
-    GS().BgmSkipOnce = 0;
+  } else if (BgmSkipOnce == -1) {
+    BgmSkipOnce = 0;
   }
 }
 
-ui::Timer& TimerBGM() {
-  // Never destroyed: it may be asked for while the program shuts down.
-  static ui::Timer* timer = [] {
-    auto* t = new ui::Timer(1000);
-    t->onTimer = TimerBGM_Timer;
-    return t;
-  }();
-  return *timer;
-}
+QString Music::BgmStatusMode() { return platform::BgmDevice().statusMode(); }
 
-QString BgmStatusMode() { return platform::BgmDevice().statusMode(); }
-
-void ToggleMusicSetting(bool markWasOn) {
-  GS().MusicOn = !markWasOn;
+void Music::ToggleMusicSetting(bool markWasOn) {
+  story_.MusicOn = !markWasOn;
   if (markWasOn) {
     StopBgm();
   } else {
@@ -97,16 +83,12 @@ void ToggleMusicSetting(bool markWasOn) {
   }
 }
 
-void ToggleSoundSetting(bool markWasOn) { GS().SoundOn = !markWasOn; }
+void Music::ToggleSoundSetting(bool markWasOn) { story_.SoundOn = !markWasOn; }
 
-void OnSettingsWindowResize(bool minimised) {
+void Music::OnSettingsWindowResize(bool minimised) {
   if (minimised) {
     StopBgm();
   } else {
     PlayBgm();
   }
-}
-
-void SetTitleMinimisedQuery(std::function<bool()> isMinimised) {
-  titleMinimisedQuery() = std::move(isMinimised);
 }

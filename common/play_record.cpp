@@ -1,14 +1,12 @@
 #include "common/play_record.h"
 
-#include "common/game_state.h"
 #include "common/play_record_codec.h"
 #include "platform/system.h"
 #include "platform/text_file.h"
 
 namespace {
 
-void takeValues(const playrecord::PlayRecordValues& v) {
-  GameState& gs = GS();
+void takeValues(const playrecord::PlayRecordValues& v, Story& gs) {
   for (int i = 0; i < 3; ++i) gs.ProgressSlots[i] = v.ProgressSlots[i];
   gs.StageReached = v.StageReached;
   gs.PlaySeconds = v.PlaySeconds;
@@ -17,7 +15,7 @@ void takeValues(const playrecord::PlayRecordValues& v) {
 
 }  // namespace
 
-QString PlayInfoPath() { return platform::JoinPath(GS().DataDir, QStringLiteral("PlayInfo.DAT")); }
+QString PlayInfoPath(const QString& DataDir) { return platform::JoinPath(DataDir, QStringLiteral("PlayInfo.DAT")); }
 
 ui::Message BadRecordMessage() {
   return {QString::fromUtf8("セーヴデータが読めません。\rこれまでセーヴされたものは、すべて無効となります。"),
@@ -29,23 +27,22 @@ ui::Message RecordNotSavedMessage() {
           QString::fromUtf8("エラー")};
 }
 
-RecordRead LoadPlayInfo() {
-  GameState& gs = GS();
+RecordRead LoadPlayInfo(Story& gs) {
   gs.MusicOn = true;
   gs.SoundOn = true;
 
   // Only the record line counts, so a file of any size is read as far as the
   // size limit and searched for it there.
-  const platform::RawRead read = platform::ReadLeadingRawLines(PlayInfoPath());
+  const platform::RawRead read = platform::ReadLeadingRawLines(PlayInfoPath(gs.DataDir));
   if (read.status == platform::FileStatus::NotFound) {
     // A first start: nothing played yet, so the playing time is known and 0.
     playrecord::PlayRecordValues first;
     first.PlayTimeKnown = true;
-    takeValues(first);
+    takeValues(first, gs);
     return RecordRead::FirstStart;
   }
   if (read.status != platform::FileStatus::Ok) {
-    takeValues(playrecord::PlayRecordValues());
+    takeValues(playrecord::PlayRecordValues(), gs);
     return RecordRead::Unreadable;
   }
 
@@ -53,15 +50,14 @@ RecordRead LoadPlayInfo() {
   if (!rec.values.BgmOn) gs.MusicOn = false;
   if (!rec.values.SoundOn) gs.SoundOn = false;
   if (!rec.good) {
-    takeValues(playrecord::PlayRecordValues());
+    takeValues(playrecord::PlayRecordValues(), gs);
     return RecordRead::Unreadable;
   }
-  takeValues(rec.values);
+  takeValues(rec.values, gs);
   return RecordRead::Read;
 }
 
-bool SavePlayInfo() {
-  const GameState& gs = GS();
+bool SavePlayInfo(const Story& gs) {
   playrecord::PlayRecordValues v;
   v.BgmOn = gs.MusicOn;
   v.SoundOn = gs.SoundOn;
@@ -70,5 +66,5 @@ bool SavePlayInfo() {
   v.PlayTimeKnown = gs.PlayTimeKnown != 0;
   const QStringList lines = playrecord::EncodeRecord(v, platform::NowDateTimeText());
   // A failure leaves the old record as it was; the game goes on.
-  return platform::WriteTextLines(PlayInfoPath(), lines) == platform::FileStatus::Ok;
+  return platform::WriteTextLines(PlayInfoPath(gs.DataDir), lines) == platform::FileStatus::Ok;
 }

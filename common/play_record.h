@@ -3,6 +3,7 @@
 // settings, the furthest stage reached and the total playing time.
 #include <QString>
 
+#include "common/story.h"
 #include "ui/msgbox.h"
 
 // What reading the record came to.
@@ -12,16 +13,16 @@ enum class RecordRead {
   Unreadable,  // the record is damaged or could not be read: stage 1, time unknown
 };
 
-// Reads the record into the game state and the settings, once at start-up.
+// Reads the record into the story's progress and settings, once at start-up.
 // The settings a damaged record still gives are kept.
-RecordRead LoadPlayInfo();
-// Rewrites the record from the game state and the settings. False when it
+RecordRead LoadPlayInfo(Story& story);
+// Rewrites the record from the story's progress and settings. False when it
 // could not be written; the old record then stays as it was.
-bool SavePlayInfo();
+bool SavePlayInfo(const Story& story);
 
 // The messages for an unreadable record and for one that could not be saved.
 ui::Message BadRecordMessage();
 ui::Message RecordNotSavedMessage();
 
 // The record's path in the data folder.
-QString PlayInfoPath();
+QString PlayInfoPath(const QString& DataDir);

@@ -6,9 +6,20 @@
 #include <QString>
 #include <cstdint>
 
+#include "platform/text_file.h"
+
 // File kinds of the file chooser.
 constexpr int KindFlagUnit = 1;
 constexpr int KindFlagAnswer = 2;
+
+// What the file chooser hands back.
+struct ChooserResult {
+  int16_t ChooserOK = 0;  // -1 confirmed, 0 cancelled
+  QString ChosenDir;
+  QString ChosenFile;
+  // A file in the folder chosen.
+  QString pathOf(const QString& fileName) const { return platform::JoinPath(ChosenDir, fileName); }
+};
 
 class ScreenFlow {
  public:
@@ -31,10 +42,11 @@ class ScreenFlow {
   virtual void UnloadEditor(int& Cancel) = 0;
 
   // The file chooser with the caller's kind, captions and message; while
-  // saving only a folder is chosen. True when it was confirmed; ChosenDir and
-  // ChosenFile then tell the choice.
-  virtual bool RunFileChooser(int kind, const QString& caption, const QString& confirmCaption,
-                              const QString& message, bool saving) = 0;
+  // saving only a folder is chosen.
+  virtual const ChooserResult& RunFileChooser(int kind, const QString& caption, const QString& confirmCaption,
+                                              const QString& message, bool saving) = 0;
+  // The comment of the stage in the editor: a test play's answer file offers it as its name.
+  virtual QString StageComment() = 0;
 
   // Writes the play record; a record that could not be written is said.
   virtual void SavePlayInfo() = 0;

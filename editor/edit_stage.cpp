@@ -18,15 +18,15 @@ int cellOfPair(QChar x, QChar y) { return 10 * digitOf(x) + digitOf(y); }
 
 struct ItemKind {
   const char* code;
-  int16_t GameState::*count;
+  int16_t EditorState::*count;
   int limit;
 };
 
 const ItemKind ItemKinds[] = {
-    {"10", &GameState::ManyYF, MaxYellowFlowers},
-    {"11", &GameState::ManyRF, MaxRedFlowers},
-    {"12", &GameState::ManyST, MaxStones},
-    {"15", &GameState::ManyPX, MaxPxBlocks},
+    {"10", &EditorState::ManyYF, MaxYellowFlowers},
+    {"11", &EditorState::ManyRF, MaxRedFlowers},
+    {"12", &EditorState::ManyST, MaxStones},
+    {"15", &EditorState::ManyPX, MaxPxBlocks},
 };
 
 constexpr const char* StoneCode = "12";
@@ -67,13 +67,13 @@ bool IsObjectElement(int code) {
 
 QString FormatCellXY(int CellNo) { return QString::number(CellNo / 10) + QString::number(CellNo % 10); }
 
-bool ItemLimitReached(const GameState& g) {
+bool ItemLimitReached(const EditorState& g) {
   for (const ItemKind& k : ItemKinds)
     if (g.RightBrush == QLatin1String(k.code)) return g.*k.count >= k.limit;
   return false;
 }
 
-StageBlock EditStageBlock(const GameState& g, bool firstFlowerYellow, int bgm) {
+StageBlock EditStageBlock(const EditorState& g, bool firstFlowerYellow, int bgm) {
   StageBlock b;
   for (int y = 0; y < FieldSize; ++y)
     for (int x = 0; x < FieldSize; ++x) b.rows[y] += g.EditFloor[10 * x + y];
@@ -90,7 +90,7 @@ StageBlock EditStageBlock(const GameState& g, bool firstFlowerYellow, int bgm) {
   return b;
 }
 
-EditControls LoadEditLayers(const StageBlock& block, GameState& g) {
+EditControls LoadEditLayers(const StageBlock& block, EditorState& g) {
   for (int y = 0; y < FieldSize; ++y) {
     for (int x = 0; x < FieldSize; ++x) {
       const QString pair = block.rows[y].mid(2 * x, 2);

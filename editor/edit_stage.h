@@ -4,8 +4,8 @@
 // EditItem, EditHeroCell, the counters) and a stage block. No controls here.
 #include <QString>
 
-#include "common/game_state.h"
 #include "common/stage_block.h"
+#include "editor/editor_state.h"
 
 // Cell index 10 x + y; EditHeroCell holds this value when the stage has no hero.
 constexpr int NoHeroCell = 120;
@@ -25,11 +25,11 @@ bool IsObjectElement(int code);
 QString FormatCellXY(int CellNo);
 
 // True when the right brush is a counted object whose counter is at its limit.
-bool ItemLimitReached(const GameState& g);
+bool ItemLimitReached(const EditorState& g);
 
 // The block the editor writes for its stage (the head and end come from the
 // block number given to stageBlockLines).
-StageBlock EditStageBlock(const GameState& g, bool firstFlowerYellow, int bgm);
+StageBlock EditStageBlock(const EditorState& g, bool firstFlowerYellow, int bgm);
 
 // What a stage block gives the editor's controls.
 struct EditControls {
@@ -41,4 +41,4 @@ struct EditControls {
 // block. Whatever the block holds, the layers come out consistent: every
 // floor is two characters, the counters count the cells, and the hero cell
 // holds the hero.
-EditControls LoadEditLayers(const StageBlock& block, GameState& g);
+EditControls LoadEditLayers(const StageBlock& block, EditorState& g);

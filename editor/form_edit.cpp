@@ -5,10 +5,7 @@
 #include "common/art_resources.h"
 #include "common/code.h"
 #include "common/codes.h"
-#include "common/game_state.h"
 #include "common/map_files.h"
-#include "common/music.h"
-#include "common/screen_flow.h"
 #include "editor/edit_stage.h"
 #include "platform/clock.h"
 #include "platform/system.h"
@@ -95,7 +92,8 @@ const QString DropNewTitle = QStringLiteral("新規作成の破棄");
 
 }  // namespace
 
-FormEdit::FormEdit(ScreenFlow& flow) : ui::Form(QStringLiteral("FormEdit")), flow_(flow) {
+FormEdit::FormEdit(Story& story, Music& music, EditorState& editor, ScreenFlow& flow)
+    : ui::Form(QStringLiteral("FormEdit")), story_(story), music_(music), editor_(editor), flow_(flow) {
   setCaption(U("柚さんステージエディタ"));
   buildMenus();
   setClientSizeTwips(9675, 6630);
@@ -105,7 +103,7 @@ FormEdit::FormEdit(ScreenFlow& flow) : ui::Form(QStringLiteral("FormEdit")), flo
 
 FormEdit::~FormEdit() = default;
 
-void FormEdit::ShowSettings() { mnuAnsMake->setChecked(GS().AnsMake); }
+void FormEdit::ShowSettings() { mnuAnsMake->setChecked(story_.AnsMake); }
 
 void FormEdit::buildMenus() {
   mnuData = addMenu(U("データ操作(&D)"));
@@ -277,7 +275,7 @@ QImage FormEdit::ElementPicture(int code) const {
 // ---- Grid, palette and brushes ----
 
 void FormEdit::EditInitialize() {
-  GameState& g = GS();
+  EditorState& g = editor_;
   const QImage base = ElementPicture(20);
   for (int i = 0; i < EditCells; ++i) {
     PicEdit[i]->moveTwips(PicEdit[0]->LeftTwips() + (i / 10) * ElmPitch, PicEdit[0]->TopTwips() + (i % 10) * ElmPitch);
@@ -292,7 +290,7 @@ void FormEdit::EditInitialize() {
   g.ManyYF = g.ManyRF = g.ManyST = g.ManyPX = 0;
   g.EditHeroCell = NoHeroCell;
   showCounters();
-  g.TestPlay = false;
+  story_.TestPlay = false;
   g.NewStage = 0;
   Renewal(false);
 }
@@ -303,7 +301,7 @@ void FormEdit::PutElement(int CellNo, const QString& ElmCode) {
 }
 
 void FormEdit::showCounters() {
-  const GameState& g = GS();
+  const EditorState& g = editor_;
   LabelManyYF->setCaption(QString::number(g.ManyYF));
   LabelManyRF->setCaption(QString::number(g.ManyRF));
   LabelManyST->setCaption(QString::number(g.ManyST));
@@ -311,7 +309,7 @@ void FormEdit::showCounters() {
 }
 
 void FormEdit::PutItem(int CellNo) {
-  GameState& g = GS();
+  EditorState& g = editor_;
   const QString& brush = g.RightBrush;
   if (brush == QLatin1String("0")) {
     if (g.EditHeroCell >= 0 && g.EditHeroCell < EditCells) {
@@ -341,13 +339,13 @@ void FormEdit::PutItem(int CellNo) {
 }
 
 int FormEdit::CheckItemLimit() {
-  if (!ItemLimitReached(GS())) return 0;
+  if (!ItemLimitReached(editor_)) return 0;
   ui::Beep();
   return 1;
 }
 
 void FormEdit::PicElm_Click(int Index) {
-  GameState& g = GS();
+  EditorState& g = editor_;
   if (IsObjectElement(Index)) {
     g.RightBrush = QString::number(Index);
     PicRight->setPicture(ElementPicture(Index));
@@ -361,7 +359,7 @@ void FormEdit::PicEdit_MouseDown(int Index, int Button, int Shift, double X, dou
   (void)X;
   (void)Y;
   if (Index < 0 || Index >= EditCells) return;
-  GameState& g = GS();
+  EditorState& g = editor_;
   constexpr int LeftButton = 1, RightButton = 2;
   // Every press marks the stage modified, a refused one too.
   Renewal(true);
@@ -400,11 +398,11 @@ void FormEdit::PicEdit_MouseDown(int Index, int Button, int Shift, double X, dou
 // ---- Stage attributes ----
 
 void FormEdit::Renewal(bool O) {
-  GameState& g = GS();
+  EditorState& g = editor_;
   g.Renewed = O ? -1 : 0;
   g.NewStage = 0;
-  setCaption(U("柚さんステージエディタ:[") + g.MapFilePath.right(12) + QStringLiteral("](") +
-             QString::number(g.StageNo) + QStringLiteral(") ") + (O ? U("～更新あり") : QString()));
+  setCaption(U("柚さんステージエディタ:[") + story_.MapFilePath.right(12) + QStringLiteral("](") +
+             QString::number(story_.StageNo) + QStringLiteral(") ") + (O ? U("～更新あり") : QString()));
 }
 
 void FormEdit::OptFirst_Click(int Index) {
@@ -430,19 +428,18 @@ void FormEdit::VScrBGM_Change() {
 }
 
 void FormEdit::ComBGMTest_Click() {
-  GameState& g = GS();
-  StopBgm();
-  g.BgmNo = QString::number(VScrBGM->Value());
-  g.BgmTest = -1;
-  PlayBgm();
+  music_.StopBgm();
+  music_.BgmNo = QString::number(VScrBGM->Value());
+  music_.BgmTest = -1;
+  music_.PlayBgm();
   platform::DoEvents();
-  g.BgmTest = 0;
+  music_.BgmTest = 0;
 }
 
-void FormEdit::ComBGMTestStop_Click() { StopBgm(); }
+void FormEdit::ComBGMTestStop_Click() { music_.StopBgm(); }
 
 void FormEdit::mnuComment_Click() {
-  GameState& g = GS();
+  EditorState& g = editor_;
   for (;;) {
     QString answer = ui::InputBox(U("現在編集中のステージについてのコメントを入力してください。\r（２０文字以内）"),
                                   U("コメントの設定"), g.StageComment)
@@ -475,21 +472,21 @@ void FormEdit::mnuComment_Click() {
 // ---- Slot editing and storage ----
 
 void FormEdit::EditStart() {
-  GameState& g = GS();
+  EditorState& g = editor_;
   g.StageComment = platform::NowDateTimeText();
   EditInitialize();
-  const platform::TextRead file = platform::ReadTextLines(g.MapFilePath);
+  const platform::TextRead file = platform::ReadTextLines(story_.MapFilePath);
   // A map file that could not be read may well hold the slot: the load then
   // decides, rather than the slot opening empty and its first save burying
   // the stored stage.
   bool found = file.status == platform::FileStatus::NoRead || file.status == platform::FileStatus::TooLarge;
   for (int i = 1; i < file.lines.size() && !found; ++i) {
     const QString& line = file.lines[i];
-    found = line.startsWith(QLatin1Char('@')) && TextValue(line.right(2).toStdString()) == g.StageNo;
+    found = line.startsWith(QLatin1Char('@')) && TextValue(line.right(2).toStdString()) == story_.StageNo;
   }
   if (found) {
     setMousePointer(ui::Pointer::Hourglass);
-    LoadStageData(g.StageNo);
+    LoadStageData(story_.StageNo);
   }
   setMousePointer(ui::Pointer::Hourglass);
   ComSave_Click();
@@ -500,13 +497,13 @@ void FormEdit::EditStart() {
 }
 
 void FormEdit::LoadStageData(int BlockNo) {
-  GameState& g = GS();
-  const platform::TextRead file = platform::ReadTextLines(g.MapFilePath);
+  EditorState& g = editor_;
+  const platform::TextRead file = platform::ReadTextLines(story_.MapFilePath);
   const FoundBlock found = findBlockForPlay(file.lines, BlockNo);
   if (found.status != BlockSearch::Found || found.block.lineCount < StageBlockContentLines) {
     g.LoadOK = 0;
     ui::MsgBox(U("データのロードに失敗しました。\r強制終了します。"), ui::vbOKOnly | ui::vbCritical, U("致命的なエラー"));
-    EndProgram();
+    music_.EndProgram();
   }
   const EditControls controls = LoadEditLayers(found.block, g);
   for (int i = 0; i < EditCells; ++i) {
@@ -523,18 +520,17 @@ void FormEdit::LoadStageData(int BlockNo) {
 }
 
 bool FormEdit::SaveStageData(bool FirstFlw, int BgmSel) {
-  GameState& g = GS();
-  const int16_t blockNo = g.TestPlay ? 0 : g.StageNo;
+  EditorState& g = editor_;
+  const int16_t blockNo = story_.TestPlay ? 0 : story_.StageNo;
   QList<QByteArray> lines;
   for (const QString& line : stageBlockLines(EditStageBlock(g, FirstFlw, BgmSel), blockNo))
     lines << platform::EncodeCp932(line);
-  return sayMapFileChange(StoreStageBlock(g.MapFilePath, blockNo, lines));
+  return sayMapFileChange(StoreStageBlock(story_.MapFilePath, blockNo, lines));
 }
 
 bool FormEdit::saveSlot() {
-  GameState& g = GS();
   Renewal(false);
-  g.TestPlay = false;
+  story_.TestPlay = false;
   setMousePointer(ui::Pointer::Hourglass);
   const bool saved = SaveStageData(OptFirst[0]->Value(), VScrBGM->Value());
   setMousePointer(ui::Pointer::Default);
@@ -549,7 +545,7 @@ bool FormEdit::saveSlot() {
 }
 
 QString FormEdit::playProblem() {
-  return stageBlockProblem(EditStageBlock(GS(), OptFirst[0]->Value(), VScrBGM->Value()));
+  return stageBlockProblem(EditStageBlock(editor_, OptFirst[0]->Value(), VScrBGM->Value()));
 }
 
 // A block opened from a hand-made or imported file may hold what the play
@@ -566,8 +562,8 @@ void FormEdit::ComSave_Click() { saveSlot(); }
 
 void FormEdit::ComLoad_Click() {
   EditInitialize();
-  LoadStageData(GS().StageNo);
-  LabelComment->setCaption(GS().StageComment);
+  LoadStageData(story_.StageNo);
+  LabelComment->setCaption(editor_.StageComment);
   LabelComment->adjustSize();
 }
 
@@ -591,19 +587,19 @@ bool FormEdit::saveOnLeaving() {
 
 bool FormEdit::sayMapFileChange(BlockChange change) {
   if (change == BlockChange::Done) return true;
-  ui::MsgBox(MapFileMessage(GS().MapFilePath, change));
+  ui::MsgBox(MapFileMessage(story_.MapFilePath, change));
   return false;
 }
 
 void FormEdit::dropNewSlot() {
   setMousePointer(ui::Pointer::Hourglass);
-  sayMapFileChange(DeleteStageBlock(GS().StageNo));
+  sayMapFileChange(DeleteStageBlock(story_.MapFilePath, story_.StageNo));
   platform::DoEvents();
   setMousePointer(ui::Pointer::Default);
 }
 
 void FormEdit::ComEnd_Click() {
-  GameState& g = GS();
+  EditorState& g = editor_;
   if (g.Renewed == 0 && g.NewStage == -1) {
     if (ui::MsgBox(DropNewText, ui::vbOKCancel, DropNewTitle) == ui::vbCancel) return;
     dropNewSlot();
@@ -613,14 +609,14 @@ void FormEdit::ComEnd_Click() {
     // The edits would be lost with the editor: it stays for another try or No.
     if (answer == ui::vbYes && !saveOnLeaving()) return;
   }
-  g.TestPlay = false;
-  StopBgm();
+  story_.TestPlay = false;
+  music_.StopBgm();
   Hide();
   flow_.GoToScreen(1);
 }
 
 void FormEdit::Form_Unload(int& Cancel) {
-  GameState& g = GS();
+  EditorState& g = editor_;
   Hide();
   if (g.Renewed == 0 && g.NewStage == -1) {
     ui::MsgBox(DropNewText, ui::vbOKOnly, DropNewTitle);
@@ -628,21 +624,21 @@ void FormEdit::Form_Unload(int& Cancel) {
   } else if (g.Renewed == -1) {
     if (ui::MsgBox(EndQuestion, ui::vbYesNo, EndTitle) == ui::vbYes && !saveOnLeaving()) {
       // The edits would end with the program: the editor stays open instead.
-      g.TestPlay = false;
+      story_.TestPlay = false;
       Cancel = 1;
       Show();
       return;
     }
   }
-  g.TestPlay = false;
-  StopBgm();
-  EndProgram();
+  story_.TestPlay = false;
+  music_.StopBgm();
+  music_.EndProgram();
 }
 
 // ---- Test play and the answer-making mode ----
 
 void FormEdit::ComConvert_Click() {
-  GameState& g = GS();
+  EditorState& g = editor_;
   if (g.EditHeroCell >= EditCells) {
     ui::MsgBox(U("主人公の初期位置は必ず指定してください。"), ui::vbOKOnly, U("エラー"));
     return;
@@ -654,17 +650,16 @@ void FormEdit::ComConvert_Click() {
     ui::MsgBox(U("このステージはテストプレイできません。\r") + problem, ui::vbOKOnly | ui::vbExclamation, U("エラー"));
     return;
   }
-  g.TestPlay = true;
-  StopBgm();
+  story_.TestPlay = true;
+  music_.StopBgm();
   setMousePointer(ui::Pointer::Hourglass);
   const bool saved = SaveStageData(OptFirst[0]->Value(), VScrBGM->Value());
   setMousePointer(ui::Pointer::Default);
   // Without its block the play screen would have nothing to read.
   if (!saved) {
-    g.TestPlay = false;
+    story_.TestPlay = false;
     return;
   }
-  g.AnswerText.clear();
   flow_.StartTestPlay();
 }
 
@@ -675,6 +670,6 @@ void FormEdit::mnuTestPlay_Click(int Index) {
 }
 
 void FormEdit::mnuAnsMake_Click() {
-  GS().AnsMake = !mnuAnsMake->Checked();
+  story_.AnsMake = !mnuAnsMake->Checked();
   flow_.SettingsChanged();
 }

@@ -6,14 +6,16 @@
 #include <array>
 
 #include "common/map_files.h"
+#include "common/music.h"
+#include "common/screen_flow.h"
+#include "common/story.h"
+#include "editor/editor_state.h"
 #include "ui/controls.h"
 #include "ui/form.h"
 
-class ScreenFlow;
-
 class FormEdit : public ui::Form {
  public:
-  explicit FormEdit(ScreenFlow& flow);
+  FormEdit(Story& story, Music& music, EditorState& editor, ScreenFlow& flow);
   ~FormEdit() override;
 
   // The answer-making mark shows the setting.
@@ -102,6 +104,9 @@ class FormEdit : public ui::Form {
   QImage ElementPicture(int code) const;
 
  private:
+  Story& story_;
+  Music& music_;
+  EditorState& editor_;
   ScreenFlow& flow_;
   void buildMenus();
   void buildControls();

@@ -1,7 +1,4 @@
 // The start of the ending sequence after the last stage.
-#include "common/game_state.h"
-#include "common/music.h"
-#include "common/screen_flow.h"
 #include "ending/form_ending.h"
 #include "platform/clock.h"
 
@@ -14,16 +11,15 @@ void FormEnding::StartEnding(const std::function<void()>& hidePlayScreen) {
   Show();
 
   // The last stage counts as reached even if the player quits during the ending.
-  GameState& g = GS();
-  g.StageReached = 30;
+  story_.StageReached = 30;
   flow_.SavePlayInfo();
 
-  g.BgmNo = QString::number(BgmEnding);
-  PlayBgm();
+  music_.BgmNo = QString::number(BgmEnding);
+  music_.PlayBgm();
   platform::DoEvents();
   platform::Sleep(7000);
 
-  g.EndingStep = -1;
+  EndingStep = -1;
   LabelHappy->show();
   TimerEnding.setEnabled(true);
   TimerStringShine.setEnabled(true);

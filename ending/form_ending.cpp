@@ -4,7 +4,6 @@
 
 #include "common/art_resources.h"
 #include "common/codes.h"
-#include "common/game_state.h"
 #include "common/music.h"
 #include "platform/clock.h"
 #include "platform/system.h"
@@ -97,7 +96,8 @@ void SizingLabel::placeAt(double left, double top) {
 
 // ---------------------------------------------------------------------------
 
-FormEnding::FormEnding(ScreenFlow& flow) : ui::Form(QStringLiteral("FormEnding")), flow_(flow) {
+FormEnding::FormEnding(Story& story, Music& music, ScreenFlow& flow)
+    : ui::Form(QStringLiteral("FormEnding")), story_(story), music_(music), flow_(flow) {
   InitArtResources();
   setCaption(U("柚さん -Korimo-"));
   // No border, no control box, not in the task bar.
@@ -200,21 +200,20 @@ void FormEnding::PlaceStaffLabel(int16_t LabelNo, const QString& StaffText, int1
   SizingLabel* l = LabelStaff[LabelNo];
   l->placeAt(GetCenterOffset(W(), l->Width(), XDiv), GetCenterOffset(H(), l->Height(), YDiv));
   l->setCaption(QString());
-  GS().EndingText = StaffText;
+  EndingText = StaffText;
 }
 
 // ---------------------------------------------------------------------------
 
 void FormEnding::TimerEnding_Timer() {
-  GameState& g = GS();
-  ++g.EndingStep;
-  const int16_t step = g.EndingStep;
+  const Story& g = story_;
+  const int16_t step = ++EndingStep;
   if (step >= 0 && step <= 4) {
     // The banner grows from its middle: "ULAT", "ATULATIO", ...
     LabelHappy->setCaption(QStringLiteral(" CONGRAT").right(2 * step) + QStringLiteral("ULAT") +
                            QStringLiteral("IONS !! ").left(2 * step));
   } else if (step == 5) {
-    PlaySoundEffect(SoundThud);
+    music_.PlaySoundEffect(SoundThud);
     TimerStringShine.setEnabled(false);
     LabelHappy->setForeColor(QColor(255, 0, 0));
     TimerEnding.setEnabled(false);
@@ -305,12 +304,11 @@ void FormEnding::StaffStep(int16_t step) {
 }
 
 void FormEnding::StaffTyping(int16_t step) {
-  GameState& g = GS();
   const StaffGroup& grp = *groupOfStep(step);
   const int16_t c = static_cast<int16_t>(step - grp.firstStep);
   ++TypeCount;
-  if (TypeCount <= g.EndingText.size()) {
-    LabelStaff[c]->setCaption(g.EndingText.left(TypeCount));
+  if (TypeCount <= EndingText.size()) {
+    LabelStaff[c]->setCaption(EndingText.left(TypeCount));
     return;
   }
   TypeCount = 0;
@@ -325,7 +323,7 @@ void FormEnding::StaffTyping(int16_t step) {
     PicStaff[0]->moveTwips((name->Left() + name->Width() + 50.0 / ui::TwipsPerPixel) * ui::TwipsPerPixel,
                            name->Top() * ui::TwipsPerPixel);
     PicStaff[0]->show();
-    PlaySoundEffect(SoundSaved);
+    music_.PlaySoundEffect(SoundSaved);
   }
   platform::DoEvents();
   platform::Sleep(4000);
@@ -336,8 +334,8 @@ void FormEnding::StaffTyping(int16_t step) {
 }
 
 void FormEnding::TimerStringShine_Timer() {
-  GameState& g = GS();
-  const int16_t step = g.EndingStep;
+  const Story& g = story_;
+  const int16_t step = EndingStep;
   if (step >= 0 && step <= 4) {
     LabelHappy->setForeColor(randomPaletteColour());
     TypeCount = 0;
@@ -345,12 +343,12 @@ void FormEnding::TimerStringShine_Timer() {
     StaffTyping(step);
   } else if (step == 18) {
     ++TypeCount;
-    if (TypeCount <= g.EndingText.size()) {
-      LabelStaff[0]->setCaption(g.EndingText.left(TypeCount));
+    if (TypeCount <= EndingText.size()) {
+      LabelStaff[0]->setCaption(EndingText.left(TypeCount));
       return;
     }
     platform::DoEvents();
-    g.EndingStep = 19;
+    EndingStep = 19;
     LabelEsc->show();
     if (g.PlayTimeKnown == -1) LabelPlayTime->show();
   } else if (step == 19) {
@@ -360,8 +358,8 @@ void FormEnding::TimerStringShine_Timer() {
 
 void FormEnding::Form_KeyDown(int KeyCode, int) {
   if (KeyCode != ui::vbKeyEscape) return;
-  if (GS().EndingStep > 17) EndProgram();
-  if (ui::MsgBox(U("終了しますか？"), ui::vbYesNo, U("柚さん -Korimo-")) == ui::vbYes) EndProgram();
+  if (EndingStep > 17) music_.EndProgram();
+  if (ui::MsgBox(U("終了しますか？"), ui::vbYesNo, U("柚さん -Korimo-")) == ui::vbYes) music_.EndProgram();
 }
 
 // ---------------------------------------------------------------------------

@@ -9,6 +9,9 @@
 #include <cstdint>
 #include <functional>
 
+#include "common/music.h"
+#include "common/screen_flow.h"
+#include "common/story.h"
 #include "ui/controls.h"
 #include "ui/form.h"
 #include "ui/timer.h"
@@ -35,11 +38,9 @@ class SizingLabel : public ui::Label {
   double left_ = 0, top_ = 0;
 };
 
-class ScreenFlow;
-
 class FormEnding : public ui::Form {
  public:
-  explicit FormEnding(ScreenFlow& flow);
+  FormEnding(Story& story, Music& music, ScreenFlow& flow);
   ~FormEnding() override;
 
   // The ending sequence after the last stage: the window over the play
@@ -61,6 +62,9 @@ class FormEnding : public ui::Form {
 
   // Characters typed so far; kept by TimerStringShine for the whole run.
   int16_t TypeCount = 0;
+  // The step of the sequence (-1 before the first), and the text being typed.
+  int16_t EndingStep = 0;
+  QString EndingText;
 
   // Width and height of the ending pictures in pixels; also the window's size.
   int W() const;
@@ -86,6 +90,8 @@ class FormEnding : public ui::Form {
   static QColor PaletteColour(int index);
 
  private:
+  Story& story_;
+  Music& music_;
   ScreenFlow& flow_;
   void buildControls();
   void PlaceStaffLabel(int16_t LabelNo, const QString& StaffText, int16_t XDiv, int16_t YDiv);

@@ -1,7 +1,5 @@
 // The advice of the built-in stages: read at set-up, shown by a click on the
 // adviser's picture.
-#include "common/game_state.h"
-#include "common/music.h"
 #include "platform/text_file.h"
 #include "play/advice_file.h"
 #include "play/form_advice.h"
@@ -9,27 +7,26 @@
 #include "ui/msgbox.h"
 
 void FormMain::AdviceCheck() {
-  GameState& g = GS();
-  g.AdviceText.clear();
+  const Story& g = story_;
+  session_.setAdviceText(QString());
   if (g.UserMapPlay == -1) return;
   // A missing, unreadable or oversized file is a stage without advice; set-up
   // goes on either way.
   const platform::TextRead file = platform::ReadTextLines(platform::JoinPath(g.DataDir, "Advice.dat"));
   if (file.status != platform::FileStatus::Ok && file.status != platform::FileStatus::BadEncoding) return;
   const AdviceSection section = FindAdvice(file.lines, g.StageNo);
-  g.AdviceText = section.text;
+  session_.setAdviceText(section.text);
   if (section.cut) ui::Beep();
 }
 
 void FormMain::PicAdvice_Click() {
-  GameState& g = GS();
-  if (g.AdviceText.isEmpty()) {
-    PlaySoundEffect(SoundNoAdvice);
+  if (session_.AdviceText().isEmpty()) {
+    music_.PlaySoundEffect(SoundNoAdvice);
     return;
   }
-  PlaySoundEffect(SoundAdvice);
+  music_.PlaySoundEffect(SoundAdvice);
   FormAdvice& box = AdviceBox();
-  box.LabelAdvice->setCaption(g.AdviceText);
+  box.LabelAdvice->setCaption(session_.AdviceText());
   box.ShowModal();
 }
 

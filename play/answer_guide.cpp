@@ -2,9 +2,6 @@
 // blinking mark that shows the next step of a loaded answer, and the answer
 // files themselves.
 #include "common/codes.h"
-#include "common/game_state.h"
-#include "common/music.h"
-#include "common/screen_flow.h"
 #include "platform/clock.h"
 #include "platform/text_file.h"
 #include "play/answer_file.h"
@@ -20,13 +17,7 @@ constexpr int kUnlockButton = 2;
 constexpr int kUnlockShift = ui::ShiftMaskShift | ui::ShiftMaskCtrl;
 constexpr int16_t kSoundUnlock = 19;
 
-bool answerMaking() {
-  const GameState& g = GS();
-  return g.TestPlay && g.AnsMake;
-}
 
-// A file in the folder the chooser confirmed.
-QString chosenPath(const QString& fileName) { return platform::JoinPath(GS().ChosenDir, fileName); }
 
 // The value of a text's leading digits, 0 when it has none.
 int leadingValue(const QString& s) {
@@ -48,11 +39,11 @@ void FormMain::connectAnswerGuide() {
 }
 
 void FormMain::AnswerAppend(int16_t DatX, int16_t DatY, int16_t ActFlag) {
-  GS().AnswerText += QString("%1%2%3\r").arg(lastDigit(ActFlag)).arg(lastDigit(DatX)).arg(lastDigit(DatY));
+  session_.appendAnswerStep(QString("%1%2%3\r").arg(lastDigit(ActFlag)).arg(lastDigit(DatX)).arg(lastDigit(DatY)));
 }
 
 void FormMain::AnswerDig() {
-  const GameState& g = GS();
+  const Board& g = session_.board();
   if (answerMaking()) {
     AnswerAppend(GetFrontCol(g), GetFrontRow(g), 1);
   } else if (TimerAns.Enabled()) {
@@ -71,23 +62,24 @@ void FormMain::PutGuide(const QString& LocStr, const QString& ActStr) {
     TimerAns.setEnabled(false);
     return;
   }
-  GS().GuideKind = static_cast<int16_t>(kind);
+  session_.setGuideKind(static_cast<int16_t>(kind));
   const int loc = leadingValue(LocStr);
   ImgGuide->setPicture(PicGuide[kind]);
   ImgGuide->moveTwips((loc / 10) * cellW(), (loc % 10) * cellH());
 }
 
 void FormMain::CheckGuideNext(int16_t ActMode) {
-  GameState& g = GS();
+  const Board& g = session_.board();
+  const QString& answer = session_.AnswerText();
   const int col = ActMode == 1 ? GetFrontCol(g) : g.HeroCol;
   const int row = ActMode == 1 ? GetFrontRow(g) : g.HeroRow;
   const int shownCol = static_cast<int>(ImgGuide->LeftTwips() / cellW());
   const int shownRow = static_cast<int>(ImgGuide->TopTwips() / cellH());
-  if (g.AnswerText.size() < 3) return;
-  if (col != shownCol || row != shownRow || g.GuideKind != ActMode) return;
-  g.AnswerText.remove(0, 3);
-  PutGuide(g.AnswerText.mid(1, 2), g.AnswerText.left(1));
-  if (ActMode == 0) PlaySoundEffect(SoundGuideStep);
+  if (answer.size() < 3) return;
+  if (col != shownCol || row != shownRow || session_.GuideKind() != ActMode) return;
+  session_.dropAnswerStep();
+  PutGuide(answer.mid(1, 2), answer.left(1));
+  if (ActMode == 0) music_.PlaySoundEffect(SoundGuideStep);
 }
 
 void FormMain::TimerAns_Timer() { ImgGuide->setVisibleFlag(!ImgGuide->Visible()); }
@@ -104,16 +96,16 @@ void FormMain::mnuAns_Click() {
 
 void FormMain::PicNext_MouseDown(int Button, int Shift, double, double) {
   if (Button != kUnlockButton || Shift != kUnlockShift) return;
-  PlaySoundEffect(kSoundUnlock);
+  music_.PlaySoundEffect(kSoundUnlock);
   mnuAns->setEnabled(true);
 }
 
 void FormMain::LoadAnsData() {
-  if (!flow_.RunFileChooser(KindFlagAnswer, QString::fromUtf8("アンサーファイルの読込"), QString::fromUtf8("読込"),
-                      QString::fromUtf8("読み込むファイルを指定してください。"), false))
-    return;
-  GameState& g = GS();
-  const QString path = chosenPath(g.ChosenFile);
+  const ChooserResult& chosen =
+      flow_.RunFileChooser(KindFlagAnswer, QString::fromUtf8("アンサーファイルの読込"), QString::fromUtf8("読込"),
+                           QString::fromUtf8("読み込むファイルを指定してください。"), false);
+  if (chosen.ChooserOK == 0) return;
+  const QString path = chosen.pathOf(chosen.ChosenFile);
   setMousePointer(ui::Pointer::Hourglass);
   const platform::TextRead file = platform::ReadTextLines(path);
   if (!platform::FileExists(path) ||
@@ -123,12 +115,12 @@ void FormMain::LoadAnsData() {
     return;
   }
   const AnswerSteps read = ReadAnswerSteps(file.lines);
-  g.AnswerText = read.steps;
+  session_.setAnswerText(read.steps);
   if (read.accepted) {
-    PutGuide(g.AnswerText.mid(1, 2), g.AnswerText.left(1));
+    PutGuide(read.steps.mid(1, 2), read.steps.left(1));
     TimerAns.setEnabled(true);
     mnuAns->setChecked(true);
-    PlaySoundEffect(SoundAnswerLoaded);
+    music_.PlaySoundEffect(SoundAnswerLoaded);
   } else {
     ui::MsgBox("[ " + path + " ]\r" + QString::fromUtf8("は、アンサーファイルではありません。"),
                ui::vbOKOnly | ui::vbCritical, QString::fromUtf8("アンサーファイル読み込みエラー"));
@@ -137,9 +129,9 @@ void FormMain::LoadAnsData() {
 }
 
 void FormMain::SaveAnsData() {
-  GameState& g = GS();
   // A new slot's comment is its date and time ("2024/05/01 ..."): no name.
-  const QString defaultName = g.StageComment.mid(2, 1) == "/" ? QString() : g.StageComment;
+  const QString comment = flow_.StageComment();
+  const QString defaultName = comment.mid(2, 1) == "/" ? QString() : comment;
   for (;;) {
     const QString typed =
         ui::InputBox(QString::fromUtf8("ファイル名を入力してください。\r拡張子(.ANS)は不要です。"),
@@ -147,15 +139,16 @@ void FormMain::SaveAnsData() {
     if (typed.isEmpty()) return;
     const QString name = AnswerFileName(typed);
     if (name.isEmpty()) return;
-    if (!flow_.RunFileChooser(KindFlagAnswer, QString::fromUtf8("アンサーファイルの保存"), QString::fromUtf8("保存"),
-                        "[" + name + QString::fromUtf8("]を保存する場所を指定してください。"), true))
-      return;
+    const ChooserResult& chosen =
+        flow_.RunFileChooser(KindFlagAnswer, QString::fromUtf8("アンサーファイルの保存"), QString::fromUtf8("保存"),
+                             "[" + name + QString::fromUtf8("]を保存する場所を指定してください。"), true);
+    if (chosen.ChooserOK == 0) return;
     setMousePointer(ui::Pointer::Hourglass);
-    const QString path = chosenPath(name);
-    if (platform::WriteTextLines(path, AnswerFileLines(name, g.AnswerText)) == platform::FileStatus::Ok) {
+    const QString path = chosen.pathOf(name);
+    if (platform::WriteTextLines(path, AnswerFileLines(name, session_.AnswerText())) == platform::FileStatus::Ok) {
       platform::DoEvents();
       setMousePointer(ui::Pointer::Default);
-      PlaySoundEffect(SoundSaved);
+      music_.PlaySoundEffect(SoundSaved);
       return;
     }
     setMousePointer(ui::Pointer::Default);

@@ -1,32 +1,28 @@
 // The companion: summoned on one story stage by three double-clicks on the jump
 // meter, it waits in the top-right cell and says goodbye when the hero comes.
 #include "common/codes.h"
-#include "common/game_state.h"
-#include "common/music.h"
 #include "play/form_main.h"
 #include "ui/msgbox.h"
 
 void FormMain::PicMeter_DblClick() {
-  const GameState& g = GS();
+  const Story& g = story_;
   if (TimerZub.Enabled() || g.TestPlay || g.StageNo != CompanionStage || g.UserMapPlay == -1) return;
   if (++MeterClicks < 3) return;
-  PlaySoundEffect(SoundChime);
+  music_.PlaySoundEffect(SoundChime);
   ShowZub(9, 0);
   MeterClicks = 0;
 }
 
 void FormMain::ShowZub(int16_t Col, int16_t Row) {
-  GameState& g = GS();
-  g.ZubCol = Col;
-  g.ZubRow = Row;
+  session_.setZubCell(Col, Row);
   ImgZub->moveTwips(Col * cellW(), Row * cellH());
   ImgZub->setVisibleFlag(true);
   TimerZub.setEnabled(true);
 }
 
 void FormMain::TimerZub_Timer() {
-  const GameState& g = GS();
-  if (g.HeroCol == g.ZubCol && g.HeroRow == g.ZubRow) {
+  const Board& g = session_.board();
+  if (g.HeroCol == session_.ZubCol() && g.HeroRow == session_.ZubRow()) {
     ShowZubFarewell();
     return;
   }
@@ -45,7 +41,7 @@ void FormMain::TimerZub_Timer() {
 void FormMain::ShowZubFarewell() {
   ui::MsgBox(QString::fromUtf8("合言葉は、\r「WINDFERNS」だ。\r\rじゃあな！また会おうや。"), ui::vbOKOnly,
              QString::fromUtf8("凪さんからのメッセージ"));
-  PlaySoundEffect(SoundChime);
+  music_.PlaySoundEffect(SoundChime);
   ImgZub->setVisibleFlag(false);
   TimerZub.setEnabled(false);
 }

@@ -5,9 +5,6 @@
 
 #include "common/art_resources.h"
 #include "common/codes.h"
-#include "common/game_state.h"
-#include "common/music.h"
-#include "common/screen_flow.h"
 #include "common/stage_block.h"
 #include "platform/clock.h"
 #include "platform/text_file.h"
@@ -39,7 +36,8 @@ QImage loadPicture(const QString& name, int fallbackIndex) {
 }
 }  // namespace
 
-FormMain::FormMain(ScreenFlow& flow) : ui::Form("FormMain"), flow_(flow) {
+FormMain::FormMain(Story& story, Music& music, PlaySession& session, ScreenFlow& flow)
+    : ui::Form("FormMain"), story_(story), music_(music), session_(session), flow_(flow) {
   setCaption(QString::fromUtf8(kCaption));
   loadPictures();
   buildMenus();
@@ -56,8 +54,8 @@ FormMain::FormMain(ScreenFlow& flow) : ui::Form("FormMain"), flow_(flow) {
 FormMain::~FormMain() = default;
 
 void FormMain::ShowSettings() {
-  mnuBGM->setChecked(GS().MusicOn);
-  mnuSound->setChecked(GS().SoundOn);
+  mnuBGM->setChecked(story_.MusicOn);
+  mnuSound->setChecked(story_.SoundOn);
 }
 
 void FormMain::loadPictures() {
@@ -99,11 +97,11 @@ void FormMain::buildMenus() {
   mnuToTitle->onClick = [this] { mnuToTitle_Click(); };
   mnuEnd->onClick = [this] { mnuEnd_Click(); };
   mnuBGM->onClick = [this] {
-    ToggleMusicSetting(mnuBGM->Checked());
+    music_.ToggleMusicSetting(mnuBGM->Checked());
     flow_.SettingsChanged();
   };
   mnuSound->onClick = [this] {
-    ToggleSoundSetting(mnuSound->Checked());
+    music_.ToggleSoundSetting(mnuSound->Checked());
     flow_.SettingsChanged();
   };
   mnuHelping->onClick = [] { ui::ShowHelp(); };
@@ -209,7 +207,7 @@ QImage FormMain::standingPicture(int facing) const {
 // Stage set-up.
 
 void FormMain::InitialTreat() {
-  GameState& g = GS();
+  const Story& g = story_;
   TimerAns.setEnabled(false);
   ImgGuide->setVisibleFlag(false);
   mnuAns->setChecked(false);
@@ -226,7 +224,7 @@ void FormMain::InitialTreat() {
   restore(ImgYFlw, PicElm[10]);
   restore(ImgRFlw, PicElm[11]);
 
-  resetTryState(g);
+  resetTryState(session_.board());
 
   PicMain->resizeTwips(10 * cellW(), 10 * cellH());
   BuildStageMap(g.StageNo);
@@ -252,7 +250,7 @@ void FormMain::InitialTreat() {
     AdviceCheck();
     mnuEndP->setVisible(true);
   }
-  PlayBgm();
+  music_.PlayBgm();
   ShowStageIntro();
   mnuAns->setEnabled(g.UserMapPlay == -1 && !g.TestPlay);
 }
@@ -260,7 +258,7 @@ void FormMain::InitialTreat() {
 void FormMain::BuildStageMap(int16_t BlockNo) {
   QString rows[10];
   ReadStageBlock(rows, BlockNo);
-  GameState& g = GS();
+  Board& g = session_.board();
   for (int r = 0; r < 10; ++r) {
     for (int c = 0; c < 10; ++c) {
       const Code code(rows[r].mid(2 * c, 2).toStdString());
@@ -273,13 +271,13 @@ void FormMain::BuildStageMap(int16_t BlockNo) {
 }
 
 void FormMain::ReadStageBlock(QString Rows[10], int16_t BlockNo) {
-  GameState& g = GS();
+  Board& g = session_.board();
   g.StoneTotal = g.YellowTotal = g.RedTotal = g.PxTotal = 0;
-  const int wanted = g.TestPlay ? 0 : BlockNo;
-  const platform::TextRead file = platform::ReadTextLines(g.MapFilePath);
-  auto fail = [](const QString& text, int style) {
+  const int wanted = story_.TestPlay ? 0 : BlockNo;
+  const platform::TextRead file = platform::ReadTextLines(story_.MapFilePath);
+  auto fail = [this](const QString& text, int style) {
     ui::MsgBox(text, style, QString::fromUtf8("エラー"));
-    EndProgram();
+    music_.EndProgram();
   };
   if (file.status == platform::FileStatus::NotFound)
     fail(QString::fromUtf8("データが見つかりません。"), ui::vbOKOnly);
@@ -294,11 +292,11 @@ void FormMain::ReadStageBlock(QString Rows[10], int16_t BlockNo) {
   loadBoard(found.block, g, &bgm);
   for (int r = 0; r < 10; ++r) Rows[r] = found.block.rows[r];
   PicNext->setPicture(PicElm[(g.YellowTotal + g.RedTotal > 0) ? 10 + (g.NextFlower == 1 ? 1 : 0) : 17]);
-  g.BgmNo = bgm;
+  music_.BgmNo = bgm;
 }
 
 void FormMain::PlaceStagePieces() {
-  GameState& g = GS();
+  const Board& g = session_.board();
   const double w = ImgPirol->WidthTwips() > 0 ? ImgPirol->WidthTwips() : cellW();
   const double h = ImgPirol->HeightTwips() > 0 ? ImgPirol->HeightTwips() : cellH();
   int yellow = 0, red = 0, stone = 0, px = 0;
@@ -337,8 +335,7 @@ void FormMain::PlaceStagePieces() {
 
 // The intro hides the stage's pieces and shows them again; only their
 // visibility changes, never whether they are enabled.
-static void setPiecesVisible(FormMain& f, bool on) {
-  const GameState& g = GS();
+static void setPiecesVisible(FormMain& f, const Board& g, bool on) {
   for (int i = 0; i < std::min<int>(g.StoneTotal, 30); ++i) f.ImgStone[i]->setVisibleFlag(on);
   for (int i = 0; i < std::min<int>(g.YellowTotal, 15); ++i) f.ImgYFlw[i]->setVisibleFlag(on);
   for (int i = 0; i < std::min<int>(g.RedTotal, 15); ++i) f.ImgRFlw[i]->setVisibleFlag(on);
@@ -348,20 +345,20 @@ static void setPiecesVisible(FormMain& f, bool on) {
   platform::DoEvents();
 }
 
-void FormMain::HideStagePieces() { setPiecesVisible(*this, false); }
-void FormMain::ShowStagePieces() { setPiecesVisible(*this, true); }
+void FormMain::HideStagePieces() { setPiecesVisible(*this, session_.board(), false); }
+void FormMain::ShowStagePieces() { setPiecesVisible(*this, session_.board(), true); }
 
 void FormMain::ShowStageIntro() {
   setKeyPreview(false);
   HideStagePieces();
   LabelBlack->show();
   LabelStageMsg->show();
-  LabelStageMsg->setCaption("STAGE " + QString::number(GS().StageNo));
+  LabelStageMsg->setCaption("STAGE " + QString::number(story_.StageNo));
   TimerStageOpen.setEnabled(true);
 }
 
 void FormMain::TimerStageOpen_Timer() {
-  GameState& g = GS();
+  const Story& g = story_;
   ++StageOpenStep;
   const int level = 32 * StageOpenStep;
   if (level <= 256) {
@@ -374,12 +371,12 @@ void FormMain::TimerStageOpen_Timer() {
   StageOpenStep = 0;
   LabelStageMsg->setForeColor(Qt::black);
   setKeyPreview(true);
-  g.StageRunning = -1;
+  session_.setStageRunning(true);
   ShowStagePieces();
   ImgPirol->setPicture(PicElm[0]);
-  g.HeroFacing = 4;
+  session_.board().HeroFacing = 4;
   LabelBlack->hide();
-  g.PlayActive = -1;
+  session_.setPlayActive(true);
   TimerPlayTime.setEnabled(g.UserMapPlay == 0 && !g.TestPlay && g.LeftPlayScreen == 0);
 }
 
@@ -395,7 +392,7 @@ void FormMain::PaintTile(int Col, int Row, const Code& ground) {
 }
 
 void FormMain::PaintAllShoreEdges() {
-  for (const ShoreEdge& e : ShoreEdges(GS())) PaintShoreEdge(e.col, e.row, e.dir, e.group);
+  for (const ShoreEdge& e : ShoreEdges(session_.board())) PaintShoreEdge(e.col, e.row, e.dir, e.group);
 }
 
 void FormMain::PaintShoreEdge(int16_t Col, int16_t Row, int16_t Dir, int16_t EdgeGroup) {

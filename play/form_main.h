@@ -7,17 +7,22 @@
 #include <memory>
 
 #include "common/board.h"
+#include "common/music.h"
+#include "common/screen_flow.h"
+#include "common/story.h"
+#include "play/play_session.h"
 #include "ui/controls.h"
 #include "ui/form.h"
 #include "ui/timer.h"
 
 class FormAdvice;
 class ScreenEffects;
-class ScreenFlow;
 
+// The play screen's window: its controls, the painting of the field and the
+// sprites, the keys and the timers. What it plays is the session.
 class FormMain : public ui::Form {
  public:
-  explicit FormMain(ScreenFlow& flow);
+  FormMain(Story& story, Music& music, PlaySession& session, ScreenFlow& flow);
   ~FormMain() override;
 
   // The advice box, made by whoever owns the windows.
@@ -56,7 +61,7 @@ class FormMain : public ui::Form {
   std::array<QImage, 3> PicGuide;
   QImage PicShadow;
 
-  // Timers (TimerBGM is the music module's).
+  // Timers (TimerBGM is the music's).
   ui::Timer TimerStageOpen{200};
   ui::Timer TimerJump{20};
   ui::Timer TimerZub{400};
@@ -156,8 +161,12 @@ class FormMain : public ui::Form {
   void loadPictures();
   // The outcome a board rule reported, run once the rule has returned.
   void runReportedOutcome();
+  // A test play records its steps as an answer.
+  bool answerMaking() const { return story_.TestPlay && story_.AnsMake; }
+  Story& story_;
+  Music& music_;
+  PlaySession& session_;
   ScreenFlow& flow_;
-  int16_t reportedOutcome_ = -1;
   void buildControls();
   void buildMenus();
   void playShutdown();

@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "common/codes.h"
-#include "common/game_state.h"
 #include "common/music.h"
 #include "play/form_main.h"
 #include "play/landing_rules.h"
@@ -19,45 +18,39 @@ const QColor kSegment[7] = {QColor(0, 255, 255), QColor(0, 255, 255), QColor(0, 
 }  // namespace
 
 void FormMain::TimerJump_Timer() {
-  GameState& g = GS();
   const double w = PicMeter->WidthTwips() / 7.0;
   const double h = std::floor(PicMeter->HeightTwips());
-  ++g.JumpCharge;
-  if (g.JumpCharge <= 7) {
-    const int n = g.JumpCharge;
+  const int n = session_.chargeMore();
+  if (n <= 7) {
     PicMeter->FillBox(w * (n - 1), 0, w * n, h, kSegment[n - 1]);
     platform::Sleep(300);
     return;
   }
-  PlaySoundEffect(SoundJumpCancel);
+  music_.PlaySoundEffect(SoundJumpCancel);
   CancelJump();
 }
 
 void FormMain::CancelJump() {
-  GameState& g = GS();
   PicMeter->FillBox(0, 0, PicMeter->WidthTwips(), PicMeter->HeightTwips(), Qt::white);
   TimerJump.setEnabled(false);
-  g.JumpCharging = 0;
-  g.JumpCharge = 0;
-  g.JumpReleasing = 0;
+  session_.cancelJump();
 }
 
 void FormMain::ReleaseJump(int KeyCode, int Shift) {
-  GameState& g = GS();
   if (KeyCode != ui::vbKeyX || Shift != 0) {
-    PlaySoundEffect(SoundJumpCancel);
+    music_.PlaySoundEffect(SoundJumpCancel);
     CancelJump();
     return;
   }
-  if (g.JumpReleasing != 0) {
+  if (session_.JumpReleasing() != 0) {
     CancelJump();
     platform::DoEvents();
     return;
   }
-  g.JumpReleasing = -1;
-  const int16_t d = JumpDistance(g, g.JumpCharge);
+  session_.setJumpReleasing(true);
+  const int16_t d = JumpDistance(session_.board(), session_.JumpCharge());
   if (d == 0) {
-    PlaySoundEffect(SoundJumpCancel);
+    music_.PlaySoundEffect(SoundJumpCancel);
     CancelJump();
     return;
   }
@@ -67,17 +60,17 @@ void FormMain::ReleaseJump(int KeyCode, int Shift) {
   platform::DoEvents();
   CancelJump();
   platform::DoEvents();
-  if (g.StageRunning == -1) setKeyPreview(true);
-  g.JumpReleasing = 0;
+  if (session_.StageRunning() == -1) setKeyPreview(true);
+  session_.setJumpReleasing(false);
 }
 
 void FormMain::JumpHero(int16_t Distance) {
-  ::JumpHero(GS(), Distance, GS().BounceJump == -1, *fx_);
+  ::JumpHero(session_.board(), Distance, session_.BounceJump() == -1, *fx_);
   runReportedOutcome();
 }
 
 void FormMain::jumpArc(int signedDistance) {
-  GameState& g = GS();
+  const Board& g = session_.board();
   const double h = ImgPirol->HeightTwips(), w = ImgPirol->WidthTwips();
   const double t = ImgPirol->TopTwips(), l = std::floor(ImgPirol->LeftTwips());
   setKeyPreview(false);
@@ -100,7 +93,7 @@ void FormMain::jumpArc(int signedDistance) {
 }
 
 void FormMain::slideOneCell(int delayMs) {
-  GameState& g = GS();
+  const Board& g = session_.board();
   const double cw = cellW(), ch = std::floor(cellH());
   const int dx = GetFrontCol(g) - g.HeroCol, dy = GetFrontRow(g) - g.HeroRow;
   for (int i = 0; i < 4; ++i) {
@@ -114,9 +107,9 @@ void FormMain::slideOneCell(int delayMs) {
 }
 
 void ScreenEffects::jumpArc(int signedDistance, bool bounce) {
-  GS().BounceJump = bounce ? -1 : 0;
+  f_.session_.setBounceJump(bounce);
   f_.jumpArc(signedDistance);
-  GS().BounceJump = 0;
+  f_.session_.setBounceJump(false);
 }
 
 void ScreenEffects::slide(int delayMs) { f_.slideOneCell(delayMs); }
@@ -133,6 +126,6 @@ void ScreenEffects::warpPause() {
 }
 
 bool ScreenEffects::warpAt(int col, int row) {
-  const GameState& g = GS();
+  const Story& g = f_.story_;
   return IsWarpCell(g.StageNo, g.TestPlay, g.UserMapPlay, col, row);
 }

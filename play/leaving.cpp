@@ -1,9 +1,6 @@
 // Leaving the play screen: to the title (F8), quitting (F9), the close box, and
 // the "戻る" button of a test play or a user play.
-#include "common/game_state.h"
 #include "common/map_files.h"
-#include "common/music.h"
-#include "common/screen_flow.h"
 #include "play/form_main.h"
 #include "platform/clock.h"
 #include "ui/msgbox.h"
@@ -11,8 +8,7 @@
 namespace {
 // The save question, asked when the stage being played lies beyond the furthest
 // one saved. Returns false when the player cancels.
-bool askToSave(int buttons, ScreenFlow& flow) {
-  GameState& g = GS();
+bool askToSave(int buttons, Story& g, ScreenFlow& flow) {
   if (g.StageReached >= g.StageNo) return true;
   const int answer = ui::MsgBox(QString::fromUtf8("セーヴして終了します。"), buttons, QString::fromUtf8("終了"));
   if (answer == ui::vbCancel) return false;
@@ -24,9 +20,9 @@ bool askToSave(int buttons, ScreenFlow& flow) {
 }
 
 // The test block leaves the map file with the test; a removal that failed is said.
-void deleteTestBlock() {
-  const BlockChange change = DeleteStageBlock(0);
-  if (change != BlockChange::Done) ui::MsgBox(MapFileMessage(GS().MapFilePath, change));
+void deleteTestBlock(const Story& g) {
+  const BlockChange change = DeleteStageBlock(g.MapFilePath, 0);
+  if (change != BlockChange::Done) ui::MsgBox(MapFileMessage(g.MapFilePath, change));
 }
 }  // namespace
 
@@ -41,10 +37,10 @@ void FormMain::playShutdown() {
 }
 
 void FormMain::mnuToTitle_Click() {
-  GameState& g = GS();
+  Story& g = story_;
   if (g.UserMapPlay == -1) {
     g.UserMapPlay = 0;
-  } else if (!askToSave(ui::vbYesNoCancel, flow_)) {
+  } else if (!askToSave(ui::vbYesNoCancel, story_, flow_)) {
     return;
   }
   playShutdown();
@@ -55,19 +51,19 @@ void FormMain::mnuToTitle_Click() {
 }
 
 void FormMain::mnuEnd_Click() {
-  if (GS().UserMapPlay == -1) EndProgram();
-  if (!askToSave(ui::vbYesNoCancel, flow_)) return;
+  if (story_.UserMapPlay == -1) music_.EndProgram();
+  if (!askToSave(ui::vbYesNoCancel, story_, flow_)) return;
   playShutdown();
-  EndProgram();
+  music_.EndProgram();
 }
 
 void FormMain::Form_Unload(int& Cancel) {
-  GameState& g = GS();
-  StopBgm();
-  if (g.UserMapPlay == -1) EndProgram();
+  Story& g = story_;
+  music_.StopBgm();
+  if (g.UserMapPlay == -1) music_.EndProgram();
   if (g.TestPlay) {
     setMousePointer(ui::Pointer::Hourglass);
-    deleteTestBlock();
+    deleteTestBlock(story_);
     g.TestPlay = false;
     setMousePointer(ui::Pointer::Default);
     int editorCancel = 0;
@@ -77,18 +73,18 @@ void FormMain::Form_Unload(int& Cancel) {
       ComTestEnd->hide();
       return;
     }
-    EndProgram();
+    music_.EndProgram();
   }
-  askToSave(ui::vbYesNo, flow_);
+  askToSave(ui::vbYesNo, story_, flow_);
   (void)Cancel;
-  EndProgram();
+  music_.EndProgram();
 }
 
 void FormMain::ComTestEnd_Click() {
-  GameState& g = GS();
-  StopBgm();
+  Story& g = story_;
+  music_.StopBgm();
   setMousePointer(ui::Pointer::Hourglass);
-  deleteTestBlock();
+  deleteTestBlock(story_);
   Hide();
   ComTestEnd->hide();
   if (g.TestPlay) {
@@ -107,4 +103,4 @@ void FormMain::mnuVersion_Click() {
              ui::vbOKOnly | ui::vbInformation, QString::fromUtf8("ヴァージョン情報"));
 }
 
-void FormMain::Form_Resize() { OnSettingsWindowResize(Minimised()); }
+void FormMain::Form_Resize() { music_.OnSettingsWindowResize(Minimised()); }

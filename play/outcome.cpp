@@ -1,9 +1,6 @@
 // How a stage ends: the banner, the jingle and its wait, then the retry, the
 // next stage, the warp target, the ending or the slot window.
 #include "common/codes.h"
-#include "common/game_state.h"
-#include "common/music.h"
-#include "common/screen_flow.h"
 #include "play/answer_file.h"
 #include "play/form_main.h"
 #include "platform/clock.h"
@@ -28,7 +25,7 @@ constexpr int kHiddenClearShift = ui::ShiftMaskShift | ui::ShiftMaskCtrl;
 }  // namespace
 
 void FormMain::EndStage(int16_t Outcome) {
-  GameState& g = GS();
+  Story& g = story_;
   const int o = (Outcome >= 0 && Outcome <= 3) ? int(Outcome) : int(OutcomeMiss);
   ImgZub->setVisibleFlag(false);
   TimerZub.setEnabled(false);
@@ -36,10 +33,9 @@ void FormMain::EndStage(int16_t Outcome) {
   TimerAns.setEnabled(false);
   ImgGuide->setVisibleFlag(false);
   mnuAns->setChecked(false);
-  g.PlayActive = 0;
-  g.StageRunning = 0;
+  session_.stop();
   setKeyPreview(false);
-  StopBgm();
+  music_.StopBgm();
 
   LabelMsg->setCaption(QString::fromLatin1(kBanners[o].caption));
   LabelMsg->setForeColor(kBanners[o].fore);
@@ -48,15 +44,15 @@ void FormMain::EndStage(int16_t Outcome) {
   LabelMsg->show();
   LabelMsg->raise();
 
-  g.BgmNo = QString::number(o / 2 + 10);
-  PlayBgm();
-  g.BgmSkipOnce = -1;
-  TimerBGM().setEnabled(false);
+  music_.BgmNo = QString::number(o / 2 + 10);
+  music_.PlayBgm();
+  music_.BgmSkipOnce = -1;
+  music_.TimerBGM.setEnabled(false);
   platform::DoEvents();
 
-  if (BgmStatusMode().left(7).toUpper() == "PLAYING") {
+  if (Music::BgmStatusMode().left(7).toUpper() == "PLAYING") {
     platform::Sleep(o == OutcomeClear ? 4500 : 3500);
-    StopBgm();
+    music_.StopBgm();
   } else {
     platform::Sleep(1300);
   }
@@ -96,15 +92,13 @@ void FormMain::EndStage(int16_t Outcome) {
 }
 
 void FormMain::runReportedOutcome() {
-  const int16_t outcome = reportedOutcome_;
-  if (outcome < 0) return;
-  reportedOutcome_ = -1;
-  EndStage(outcome);
+  const int16_t outcome = session_.takeOutcome();
+  if (outcome >= 0) EndStage(outcome);
 }
 
 void FormMain::SpinHero() {
   static const int spin[4] = {8, 5, 6, 1};  // left, up, right, down walking pictures
-  const int facing = GS().HeroFacing;
+  const int facing = session_.board().HeroFacing;
   for (int k = 0;; ++k) {
     const int j = ((facing + k) % 4 + 4) % 4;
     ImgPirol->setPicture(PicElm[spin[j]]);
@@ -112,7 +106,7 @@ void FormMain::SpinHero() {
     platform::DoEvents();
     platform::Sleep(150);
   }
-  PlaySoundEffect(SoundThud);
+  music_.PlaySoundEffect(SoundThud);
   ImgPirol->setPicture(PicElm[41]);
   platform::DoEvents();
 }
@@ -121,4 +115,4 @@ void FormMain::PicAdvice_KeyDown(int KeyCode, int Shift) {
   if (KeyCode == kHiddenClearKey && Shift == kHiddenClearShift) EndStage(OutcomeClear);
 }
 
-void FormMain::TimerPlayTime_Timer() { ++GS().PlaySeconds; }
+void FormMain::TimerPlayTime_Timer() { ++story_.PlaySeconds; }

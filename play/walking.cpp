@@ -1,7 +1,6 @@
 // The play keys, the walk of one step in quarter steps, and the screen's side
 // of the step application.
 #include "common/codes.h"
-#include "common/game_state.h"
 #include "common/music.h"
 #include "play/form_main.h"
 #include "play/move_rule.h"
@@ -14,25 +13,25 @@ namespace {
 // Walk pictures by facing (1..4) and walk frame; the middle one is the standing picture.
 constexpr int kWalkPictures[5][3] = {{1, 0, 2}, {8, 19, 9}, {4, 3, 5}, {6, 18, 7}, {1, 0, 2}};
 
-bool onBorderFacing(const GameState& g) {
+bool onBorderFacing(const Board& g) {
   return (g.HeroFacing == 1 && g.HeroCol == 0) || (g.HeroFacing == 2 && g.HeroRow == 0) ||
          (g.HeroFacing == 3 && g.HeroCol == 9) || (g.HeroFacing == 4 && g.HeroRow == 9);
 }
 }  // namespace
 
 void FormMain::Form_KeyDown(int KeyCode, int Shift) {
-  GameState& g = GS();
-  if (g.PlayActive == 0) return;
+  Board& g = session_.board();
+  if (session_.PlayActive() == 0) return;
   WalkFrame = 0;
   QuarterStep = 0;
-  if (g.JumpCharging == -1) {
+  if (session_.JumpCharging() == -1) {
     ReleaseJump(KeyCode, Shift);
     return;
   }
   if (Shift == ui::ShiftMaskShift) {
     g.HeroFacing = static_cast<int16_t>(g.HeroFacing + 1);
     if (g.HeroFacing == 5) g.HeroFacing = 1;
-    PlaySoundEffect(SoundTurn);
+    music_.PlaySoundEffect(SoundTurn);
     ImgPirol->setPicture(standingPicture(g.HeroFacing));
     return;
   }
@@ -49,8 +48,8 @@ void FormMain::Form_KeyDown(int KeyCode, int Shift) {
     if (onBorderFacing(g)) return;
     const int16_t kind = ClassifyMove(g);
     // The plain pushes sound as the walk begins.
-    if (kind == MovePushStone) PlaySoundEffect(SoundPushStone);
-    if (kind == MovePushPx) PlaySoundEffect(SoundPushPx);
+    if (kind == MovePushStone) music_.PlaySoundEffect(SoundPushStone);
+    if (kind == MovePushPx) music_.PlaySoundEffect(SoundPushPx);
     g.MoveKind = kind;
     if (kind == MoveBlocked) return;
     Walk();
@@ -62,30 +61,29 @@ void FormMain::Form_KeyDown(int KeyCode, int Shift) {
       return;
     case ui::vbKeyX:
       if (g.GroundMap[g.HeroCol][g.HeroRow] == "28") {
-        g.JumpCharging = -1;
-        PlaySoundEffect(SoundCharge);
-        g.JumpCharge = 0;
+        session_.startCharging();
+        music_.PlaySoundEffect(SoundCharge);
         TimerJump.setEnabled(true);
       } else {
-        PlaySoundEffect(SoundJumpCancel);
+        music_.PlaySoundEffect(SoundJumpCancel);
       }
       return;
     case ui::vbKeyZ: {
       if (IsFrontOutside(g)) {
-        PlaySoundEffect(SoundRefuse);
+        music_.PlaySoundEffect(SoundRefuse);
         return;
       }
       const int fc = GetFrontCol(g), fr = GetFrontRow(g);
       const Code ground = g.GroundMap[fc][fr];
       if (g.ObjectMap[fc][fr] == "NO" && (ground == "20" || ground == "22")) {
         g.ObjectMap[fc][fr] = "EH";
-        PlaySoundEffect(SoundDig);
+        music_.PlaySoundEffect(SoundDig);
         const int hole = 13 + (ground.value() - 20) / 2;
         PicMain->PaintPicture(PicElm[hole], fc * ImgPirol->WidthTwips(), fr * ImgPirol->HeightTwips());
         g.GroundMap[fc][fr] = Code(QString::number(hole).toStdString());
         AnswerDig();
       } else {
-        PlaySoundEffect(SoundRefuse);
+        music_.PlaySoundEffect(SoundRefuse);
       }
       return;
     }
@@ -99,13 +97,13 @@ void FormMain::Walk() {
   while (QuarterStep < 4) {
     LetUsWalk();
     platform::DoEvents();
-    platform::Sleep(QuarterStep < 4 ? GS().StepDelayMs : 0);
+    platform::Sleep(QuarterStep < 4 ? session_.StepDelayMs() : 0);
   }
   setKeyPreview(true);
 }
 
 void FormMain::LetUsWalk() {
-  GameState& g = GS();
+  Board& g = session_.board();
   ui::ImageSprite* block = nullptr;
   if (!IsFrontOutside(g)) {
     const int n = g.ObjectMap[GetFrontCol(g)][GetFrontRow(g)].lastTwoValue();
@@ -136,7 +134,7 @@ void FormMain::LetUsWalk() {
   ++QuarterStep;
   if (QuarterStep <= 3) return;
   FinishStep();
-  if (g.StageRunning == 0) {
+  if (session_.StageRunning() == 0) {
     platform::DoEvents();
     g.HeroFacing = 4;
   }
@@ -144,12 +142,12 @@ void FormMain::LetUsWalk() {
 }
 
 void FormMain::FinishStep() {
-  ::FinishStep(GS(), *fx_);
+  ::FinishStep(session_.board(), *fx_);
   runReportedOutcome();
 }
 
 void FormMain::CountPick(int16_t PickKind) {
-  ::CountPick(GS(), PickKind, *fx_);
+  ::CountPick(session_.board(), PickKind, *fx_);
   runReportedOutcome();
 }
 
@@ -166,7 +164,7 @@ void FormMain::ShowSplash(int16_t Col, int16_t Row) {
 
 // ---------------------------------------------------------------------------
 
-void ScreenEffects::sound(int n) { PlaySoundEffect(static_cast<int16_t>(n)); }
+void ScreenEffects::sound(int n) { f_.music_.PlaySoundEffect(static_cast<int16_t>(n)); }
 
 void ScreenEffects::hideSprite(char letter, int index) {
   auto hide = [&](auto& pool) {
@@ -184,12 +182,11 @@ void ScreenEffects::hideSprite(char letter, int index) {
 void ScreenEffects::paintTile(int col, int row, const Code& ground) { f_.PaintTile(col, row, ground); }
 void ScreenEffects::showSplash(int col, int row) { f_.ShowSplash(static_cast<int16_t>(col), static_cast<int16_t>(row)); }
 void ScreenEffects::spinHero() { f_.SpinHero(); }
-void ScreenEffects::endStage(int outcome) { f_.reportedOutcome_ = static_cast<int16_t>(outcome); }
+void ScreenEffects::endStage(int outcome) { f_.session_.reportOutcome(static_cast<int16_t>(outcome)); }
 
 void ScreenEffects::heroMoved(int col, int row, int actKind) {
-  GameState& g = GS();
   if (f_.TimerAns.Enabled()) f_.CheckGuideNext(static_cast<int16_t>(actKind));
-  if (g.TestPlay && g.AnsMake)
+  if (f_.answerMaking())
     f_.AnswerAppend(static_cast<int16_t>(col), static_cast<int16_t>(row), static_cast<int16_t>(actKind));
   platform::DoEvents();
 }
@@ -203,5 +200,5 @@ void ScreenEffects::endGates() {
   platform::DoEvents();
   f_.setKeyPreview(true);
 }
-bool ScreenEffects::playActive() { return GS().PlayActive != 0; }
+bool ScreenEffects::playActive() { return f_.session_.PlayActive() != 0; }
 void ScreenEffects::doEvents() { platform::DoEvents(); }

@@ -6,8 +6,6 @@
 
 #include "common/art_resources.h"
 #include "common/code.h"
-#include "common/game_state.h"
-#include "common/music.h"
 #include "common/play_record.h"
 #include "platform/system.h"
 #include "ui/keys.h"
@@ -43,7 +41,8 @@ QImage closedEyes(const QImage& open) {
 
 }  // namespace
 
-FormTitle::FormTitle() : ui::Form(QStringLiteral("FormTitle")) {
+FormTitle::FormTitle(Story& story, Music& music)
+    : ui::Form(QStringLiteral("FormTitle")), story_(story), music_(music) {
   setCaption(U("柚さん -Korimo- Ver.1.10"));
   buildMenus();
   setClientSizeTwips(4515, 3450);
@@ -51,12 +50,12 @@ FormTitle::FormTitle() : ui::Form(QStringLiteral("FormTitle")) {
   SettingsChanged = [this] { ShowSettings(); };
   TimerAnime.onTimer = [this] { TimerAnime_Timer(); };
   ShowSettings();
-  SetTitleMinimisedQuery([this] { return Minimised(); });
+  music_.TitleMinimised = [this] { return Minimised(); };
 }
 
 FormTitle::~FormTitle() {
   TimerAnime.setEnabled(false);
-  SetTitleMinimisedQuery(nullptr);
+  music_.TitleMinimised = nullptr;
 }
 
 void FormTitle::buildControls() {
@@ -161,7 +160,7 @@ QString FormTitle::PlayTimeText(int32_t seconds, bool known) {
 }
 
 void FormTitle::ComCont_Click() {
-  GS().StageNo = static_cast<int16_t>(TextValue(ComboStg->Text().toStdString()));
+  story_.StageNo = static_cast<int16_t>(TextValue(ComboStg->Text().toStdString()));
   SwitchScreen(2);
 }
 
@@ -169,7 +168,7 @@ void FormTitle::ComStart_Click() { SwitchScreen(0); }
 void FormTitle::mnuStart_Click() { ComStart_Click(); }
 
 void FormTitle::mnuContinue_Click() {
-  GS().StageNo = GS().StageReached;
+  story_.StageNo = story_.StageReached;
   SwitchScreen(2);
 }
 
@@ -178,7 +177,7 @@ void FormTitle::mnuEdit_Click() { SwitchScreen(1); }
 void FormTitle::mnuOriginal_Click() { SwitchScreen(3); }
 
 void FormTitle::mnuPlayTime_Click() {
-  ui::MsgBox(PlayTimeText(GS().PlaySeconds, GS().PlayTimeKnown != 0), ui::vbOKOnly, U("総プレイング時間"));
+  ui::MsgBox(PlayTimeText(story_.PlaySeconds, story_.PlayTimeKnown != 0), ui::vbOKOnly, U("総プレイング時間"));
 }
 
 void FormTitle::mnuDelPlayData_Click() {
@@ -186,8 +185,8 @@ void FormTitle::mnuDelPlayData_Click() {
                                 ui::vbYesNo | ui::vbExclamation | ui::vbDefaultButton2, U("データ消去"));
   if (answer != ui::vbYes) return;
   FillStageList(1);
-  PlaySoundEffect(SoundBounce);
-  GameState& gs = GS();
+  music_.PlaySoundEffect(SoundBounce);
+  Story& gs = story_;
   gs.StageReached = 1;
   gs.PlaySeconds = 0;
   gs.PlayTimeKnown = -1;
@@ -200,8 +199,8 @@ void FormTitle::PicPirolTitle_MouseDown(int Button, int Shift, double, double) {
   if (Button != 2 || Shift != (ui::ShiftMaskShift | ui::ShiftMaskCtrl)) return;
   if (++UnlockClicks < 3) return;
   UnlockClicks = 0;
-  PlaySoundEffect(SoundChime);
-  for (int n = GS().StageReached + 1; n <= LastStage; ++n) {
+  music_.PlaySoundEffect(SoundChime);
+  for (int n = story_.StageReached + 1; n <= LastStage; ++n) {
     const QString entry = QString::number(n);
     if (ComboStg->findText(entry) < 0) ComboStg->AddItem(entry);
   }
@@ -214,7 +213,7 @@ void FormTitle::TimerAnime_Timer() {
   // picture can be laid over it.
   PicPirolTitle->PaintPicture(PicPirolEye[std::abs(EyeState - 2)]->surface(), x, y, ui::vbSrcErase);
   PicPirolTitle->PaintPicture(PicPirolEye[EyeState + 1]->surface(), x, y, ui::vbSrcPaint);
-  if (EyeState == 1) PlaySoundEffect(SoundSaved);
+  if (EyeState == 1) music_.PlaySoundEffect(SoundSaved);
   if (EyeState == 1) {
     TimerAnime.setInterval(200);
   } else {
@@ -230,27 +229,27 @@ void FormTitle::mnuVer_Click() {
 }
 
 void FormTitle::mnuEnd_Click() {
-  StopBgm();
+  music_.StopBgm();
   savePlayInfo();
-  EndProgram();
+  music_.EndProgram();
 }
 
 void FormTitle::savePlayInfo() {
-  if (!SavePlayInfo()) ui::MsgBox(RecordNotSavedMessage());
+  if (!SavePlayInfo(story_)) ui::MsgBox(RecordNotSavedMessage());
 }
 
 void FormTitle::ShowSettings() {
-  mnuBGM->setChecked(GS().MusicOn);
-  mnuSound->setChecked(GS().SoundOn);
+  mnuBGM->setChecked(story_.MusicOn);
+  mnuSound->setChecked(story_.SoundOn);
 }
 
 void FormTitle::mnuBGM_Click() {
-  ToggleMusicSetting(mnuBGM->Checked());
+  music_.ToggleMusicSetting(mnuBGM->Checked());
   SettingsChanged();
 }
 
 void FormTitle::mnuSound_Click() {
-  ToggleSoundSetting(mnuSound->Checked());
+  music_.ToggleSoundSetting(mnuSound->Checked());
   SettingsChanged();
 }
 
@@ -259,7 +258,7 @@ void FormTitle::Form_Load() { centreOnScreen(); }
 void FormTitle::Form_Unload(int&) {
   // Leaving from the title always keeps the play record; the close is never cancelled.
   savePlayInfo();
-  EndProgram();
+  music_.EndProgram();
 }
 
-void FormTitle::Form_Resize() { OnSettingsWindowResize(Minimised()); }
+void FormTitle::Form_Resize() { music_.OnSettingsWindowResize(Minimised()); }

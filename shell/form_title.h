@@ -6,13 +6,15 @@
 #include <cstdint>
 #include <functional>
 
+#include "common/music.h"
+#include "common/story.h"
 #include "ui/controls.h"
 #include "ui/form.h"
 #include "ui/timer.h"
 
 class FormTitle : public ui::Form {
  public:
-  FormTitle();
+  FormTitle(Story& story, Music& music);
   ~FormTitle() override;
 
   ui::PictureBox* PicPirolTitle = nullptr;
@@ -80,6 +82,8 @@ class FormTitle : public ui::Form {
   void Form_Resize() override;
 
  private:
+  Story& story_;
+  Music& music_;
   void buildControls();
   void buildMenus();
   // Writes the play record; one that could not be written is said.

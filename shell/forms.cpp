@@ -9,7 +9,7 @@
 #include "slots/form_sd.h"
 #include "slots/form_select.h"
 
-Forms::Forms(ScreenFlow& flow) : flow_(flow) {}
+Forms::Forms(GameParts& parts, ScreenFlow& flow) : parts_(parts), flow_(flow) {}
 
 Forms::~Forms() {
   ending_.reset();
@@ -23,7 +23,7 @@ Forms::~Forms() {
 
 FormMain& Forms::Main() {
   if (!main_) {
-    main_ = std::make_unique<FormMain>(flow_);
+    main_ = std::make_unique<FormMain>(parts_.story, parts_.music, parts_.play, flow_);
     main_->AdviceBox = [this]() -> FormAdvice& { return Advice(); };
   }
   return *main_;
@@ -31,7 +31,7 @@ FormMain& Forms::Main() {
 
 FormTitle& Forms::Title() {
   if (!title_) {
-    title_ = std::make_unique<FormTitle>();
+    title_ = std::make_unique<FormTitle>(parts_.story, parts_.music);
     title_->SwitchScreen = [this](int16_t mode) { flow_.GoToScreen(mode); };
     title_->SettingsChanged = [this] { flow_.SettingsChanged(); };
   }
@@ -39,17 +39,17 @@ FormTitle& Forms::Title() {
 }
 
 FormEdit& Forms::Edit() {
-  if (!edit_) edit_ = std::make_unique<FormEdit>(flow_);
+  if (!edit_) edit_ = std::make_unique<FormEdit>(parts_.story, parts_.music, parts_.editor, flow_);
   return *edit_;
 }
 
 FormSelect& Forms::Select() {
-  if (!select_) select_ = std::make_unique<FormSelect>(flow_);
+  if (!select_) select_ = std::make_unique<FormSelect>(parts_.story, parts_.music, parts_.slotWindow, flow_);
   return *select_;
 }
 
 FormSD& Forms::SD() {
-  if (!sd_) sd_ = std::make_unique<FormSD>();
+  if (!sd_) sd_ = std::make_unique<FormSD>(parts_.slotWindow.chooser);
   return *sd_;
 }
 
@@ -59,7 +59,7 @@ FormAdvice& Forms::Advice() {
 }
 
 FormEnding& Forms::Ending() {
-  if (!ending_) ending_ = std::make_unique<FormEnding>(flow_);
+  if (!ending_) ending_ = std::make_unique<FormEnding>(parts_.story, parts_.music, flow_);
   return *ending_;
 }
 

@@ -1,7 +1,10 @@
 #pragma once
 // The game's windows: one instance each for the whole run, made on first use
-// and owned here. Each gets the screen flow it reports to.
+// and owned here. Each gets the parts of the state it uses and the screen flow
+// it reports to.
 #include <memory>
+
+#include "shell/game_parts.h"
 
 class FormMain;
 class FormTitle;
@@ -14,7 +17,7 @@ class ScreenFlow;
 
 class Forms {
  public:
-  explicit Forms(ScreenFlow& flow);
+  Forms(GameParts& parts, ScreenFlow& flow);
   ~Forms();
   Forms(const Forms&) = delete;
   Forms& operator=(const Forms&) = delete;
@@ -35,6 +38,7 @@ class Forms {
   void ShowSettings();
 
  private:
+  GameParts& parts_;
   ScreenFlow& flow_;
   // Destroyed from the last to the first.
   std::unique_ptr<FormMain> main_;

@@ -1,7 +1,6 @@
 // What the screens ask of one another, done by the shell.
 #include "shell/game.h"
 
-#include "common/game_state.h"
 #include "common/play_record.h"
 #include "editor/form_edit.h"
 #include "ending/form_ending.h"
@@ -9,7 +8,7 @@
 #include "slots/form_sd.h"
 #include "ui/msgbox.h"
 
-Game::Game() : forms(*this) {}
+Game::Game() : forms(*this, *this) {}
 
 Game::~Game() = default;
 
@@ -19,6 +18,7 @@ void Game::StartEnding() {
 }
 
 void Game::StartTestPlay() {
+  play.setAnswerText(QString());
   forms.Main().InitialTreat();
   forms.Edit().Hide();
   forms.Main().Show();
@@ -28,19 +28,21 @@ void Game::ShowEditor() { forms.Edit().Show(); }
 
 void Game::UnloadEditor(int& Cancel) { forms.Edit().Form_Unload(Cancel); }
 
-bool Game::RunFileChooser(int kind, const QString& caption, const QString& confirmCaption, const QString& message,
-                          bool saving) {
+const ChooserResult& Game::RunFileChooser(int kind, const QString& caption, const QString& confirmCaption,
+                                          const QString& message, bool saving) {
   return forms.SD().Run(kind, caption, confirmCaption, message, saving);
 }
 
+QString Game::StageComment() { return editor.StageComment; }
+
 void Game::LoadPlayInfo() {
-  const RecordRead read = ::LoadPlayInfo();
+  const RecordRead read = ::LoadPlayInfo(story);
   SettingsChanged();
   if (read == RecordRead::Unreadable) ui::MsgBox(BadRecordMessage());
 }
 
 void Game::SavePlayInfo() {
-  if (!::SavePlayInfo()) ui::MsgBox(RecordNotSavedMessage());
+  if (!::SavePlayInfo(story)) ui::MsgBox(RecordNotSavedMessage());
 }
 
 void Game::SettingsChanged() { forms.ShowSettings(); }

@@ -1,17 +1,19 @@
 #pragma once
-// One run of the game: its windows, the start-up and the switch between the
-// screens. The screens report to it through ScreenFlow; it decides.
+// One run of the game: its state, its windows, the start-up and the switch
+// between the screens. The screens report to it through ScreenFlow; it decides.
 #include <QString>
 #include <cstdint>
 
 #include "common/screen_flow.h"
 #include "shell/forms.h"
+#include "shell/game_parts.h"
 
-class Game : public ScreenFlow {
+class Game : public GameParts, public ScreenFlow {
  public:
   Game();
   ~Game() override;
 
+  // Made after the state and gone before it.
   Forms forms;
 
   // Start-up: the data folder, the windows, the play record, the title screen.
@@ -25,8 +27,9 @@ class Game : public ScreenFlow {
   void StartTestPlay() override;
   void ShowEditor() override;
   void UnloadEditor(int& Cancel) override;
-  bool RunFileChooser(int kind, const QString& caption, const QString& confirmCaption, const QString& message,
-                      bool saving) override;
+  const ChooserResult& RunFileChooser(int kind, const QString& caption, const QString& confirmCaption,
+                                      const QString& message, bool saving) override;
+  QString StageComment() override;
   void SavePlayInfo() override;
   void SettingsChanged() override;
 

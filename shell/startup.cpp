@@ -1,8 +1,6 @@
 // Start-up and the switch between screens.
 #include <QDir>
 
-#include "common/game_state.h"
-#include "common/music.h"
 #include "editor/form_edit.h"
 #include "play/form_advice.h"
 #include "play/form_main.h"
@@ -16,7 +14,7 @@
 #include "ui/form.h"
 
 void Game::Main() {
-  GameState& g = GS();
+  Story& g = story;
   ui::Form::setScreenPointer(ui::Pointer::Hourglass);
   g.DataDir = platform::GetShortPath(QDir::currentPath());
   // A write cut off by a crash leaves its temporary file beside its target;
@@ -26,23 +24,27 @@ void Game::Main() {
   ui::SetHelpHandler([] { platform::OpenHelp(); });
   g.MapFilePath = platform::JoinPath(g.DataDir, "MapData.DAT");
   g.TestPlay = false;
-  g.UserMapPlay = g.BgmSkipOnce = g.JumpCharging = g.FlowerRestorePending = 0;
-  g.BounceJump = g.JumpReleasing = g.PlayActive = 0;
-  g.StepDelayMs = 60;
+  g.UserMapPlay = 0;
+  music.BgmSkipOnce = 0;
+  play.cancelJump();
+  play.setBounceJump(false);
+  play.setPlayActive(false);
+  play.board().FlowerRestorePending = 0;
+  play.setStepDelayMs(60);
   forms.Main().Load();
   forms.Edit().Load();
   forms.Select().Load();
   forms.Title().Load();
   forms.SD().Load();
   forms.Advice().Load();
-  SetTitleMinimisedQuery([this] { return forms.Title().Minimised(); });
+  music.TitleMinimised = [this] { return forms.Title().Minimised(); };
   LoadPlayInfo();
   platform::DoEvents();
   ShowTitleScreen();
 }
 
 void Game::ShowTitleScreen() {
-  GameState& g = GS();
+  Story& g = story;
   FormTitle& title = forms.Title();
   title.FillStageList(g.StageReached);
   g.MapFilePath = platform::JoinPath(g.DataDir, "MapData.DAT");
@@ -50,8 +52,8 @@ void Game::ShowTitleScreen() {
   title.Show();
   title.TimerAnime.setEnabled(true);
   ui::Form::setScreenPointer(ui::Pointer::Default);
-  g.BgmNo = "12";
-  PlayBgm();
+  music.BgmNo = "12";
+  music.PlayBgm();
 }
 
 void Game::playStart() {
@@ -66,9 +68,9 @@ void Game::playStart() {
 }
 
 void Game::GoToScreen(int16_t ScreenMode) {
-  GameState& g = GS();
+  Story& g = story;
   FormTitle& title = forms.Title();
-  StopBgm();
+  music.StopBgm();
   title.TimerAnime.setEnabled(false);
   title.Hide();
   g.LeftPlayScreen = 0;
@@ -79,9 +81,9 @@ void Game::GoToScreen(int16_t ScreenMode) {
       forms.Main().Show();
       return;
     case 1:
-      g.SelectOK = -1;
+      slotWindow.SelectOK = -1;
       forms.Select().ShowStageSelect();
-      if (g.SelectOK == -1) {
+      if (slotWindow.SelectOK == -1) {
         forms.Edit().EditStart();
         platform::DoEvents();
         forms.Edit().Show();
@@ -93,9 +95,9 @@ void Game::GoToScreen(int16_t ScreenMode) {
       return;
     case 3:
       g.UserMapPlay = -1;
-      g.SelectOK = -1;
+      slotWindow.SelectOK = -1;
       forms.Select().ShowStageSelect();
-      if (g.SelectOK == -1) {
+      if (slotWindow.SelectOK == -1) {
         playStart();
         return;
       }

@@ -2,7 +2,6 @@
 
 #include <QDir>
 
-#include "common/game_state.h"
 #include "platform/text_file.h"
 #include "ui/msgbox.h"
 
@@ -19,7 +18,7 @@ QString driveOf(const QString& folder) {
 
 QString FormSD::DesignedCaption() { return U("ステージ単位データ"); }
 
-FormSD::FormSD() : ui::Form(QStringLiteral("FormSD")) {
+FormSD::FormSD(ChooserResult& result) : ui::Form(QStringLiteral("FormSD")), result_(result) {
   setCaption(DesignedCaption());
   // No control box: the chooser closes only through its two buttons.
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint);
@@ -127,20 +126,19 @@ void FormSD::ComDet_Click() {
     ui::Beep();
     return;
   }
-  GameState& g = GS();
-  g.ChooserOK = -1;
-  g.ChosenFile = FileSD->FileName();
-  g.ChosenDir = DirSD->Path();
+  result_.ChooserOK = -1;
+  result_.ChosenFile = FileSD->FileName();
+  result_.ChosenDir = DirSD->Path();
   Hide();
 }
 
 void FormSD::ComCancel_Click() {
-  GS().ChooserOK = 0;
+  result_.ChooserOK = 0;
   Hide();
 }
 
-bool FormSD::Run(int kind, const QString& caption, const QString& confirmCaption, const QString& message,
-                 bool saving) {
+const ChooserResult& FormSD::Run(int kind, const QString& caption, const QString& confirmCaption,
+                                 const QString& message, bool saving) {
   Load();
   ItemSet(kind);
   const QString designed = Caption();
@@ -152,7 +150,5 @@ bool FormSD::Run(int kind, const QString& caption, const QString& confirmCaption
   ShowModal();
   if (saving) FileSD->setEnabled(true);
   setCaption(designed);
-  return GS().ChooserOK != 0;
+  return result_;
 }
-
-QString ChosenPathOf(const QString& fileName) { return platform::JoinPath(GS().ChosenDir, fileName); }

@@ -1,8 +1,8 @@
 #pragma once
 // The one file chooser: a drive list, a folder list and a file list filtered by
 // a list of file types. The caller sets the kind (ItemSet), the captions and the
-// message, shows it modally and reads ChooserOK, ChosenDir and ChosenFile from
-// the game state. The chooser itself opens and writes no file.
+// message, shows it modally and reads ChooserOK, ChosenDir and ChosenFile. The
+// chooser itself opens and writes no file.
 #include <QString>
 
 #include "common/screen_flow.h"
@@ -11,7 +11,8 @@
 
 class FormSD : public ui::Form {
  public:
-  FormSD();
+  // The chooser hands back what it was closed with into `result`.
+  explicit FormSD(ChooserResult& result);
 
   ui::Label* LabelMsg = nullptr;
   ui::Button* ComDet = nullptr;
@@ -39,15 +40,14 @@ class FormSD : public ui::Form {
   // The chooser's protocol in one call: kind (ItemSet), window caption,
   // confirm-button caption and message are the caller's; for saving the file
   // list is disabled so that only a folder is chosen. The designed caption is
-  // restored afterwards. Returns true when it was confirmed (ChooserOK = -1).
-  bool Run(int kind, const QString& caption, const QString& confirmCaption, const QString& message, bool saving);
+  // restored afterwards.
+  const ChooserResult& Run(int kind, const QString& caption, const QString& confirmCaption, const QString& message,
+                           bool saving);
 
   // The window's own caption, which the callers' captions begin with.
   static QString DesignedCaption();
 
  private:
+  ChooserResult& result_;
   bool driveFailing_ = false;
 };
-
-// The full path of a file in the folder the chooser confirmed.
-QString ChosenPathOf(const QString& fileName);

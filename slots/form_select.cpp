@@ -3,9 +3,6 @@
 #include <QMouseEvent>
 #include <iterator>
 
-#include "common/game_state.h"
-#include "common/map_files.h"
-#include "common/music.h"
 #include "platform/clock.h"
 #include "slots/stage_catalogue.h"
 #include "ui/keys.h"
@@ -43,7 +40,8 @@ void SlotOption::mouseDoubleClickEvent(QMouseEvent* e) {
   if (e->button() == Qt::LeftButton && onDblClick) onDblClick();
 }
 
-FormSelect::FormSelect(ScreenFlow& flow) : ui::Form(QStringLiteral("FormSelect")), flow_(flow) {
+FormSelect::FormSelect(Story& story, Music& music, SlotState& slotWindow, ScreenFlow& flow)
+    : ui::Form(QStringLiteral("FormSelect")), story_(story), music_(music), slots_(slotWindow), flow_(flow) {
   setCaption(U("ステージの選択"));
   // No control box: the window closes only through OK and the back button.
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint);
@@ -147,12 +145,12 @@ int16_t FormSelect::SelectedSlot() const {
 
 int16_t FormSelect::slotToWorkOn() {
   const int16_t slot = SelectedSlot();
-  if (slot == 0) PlaySoundEffect(SoundRefuse);
+  if (slot == 0) music_.PlaySoundEffect(SoundRefuse);
   return slot;
 }
 
 void FormSelect::ShowSlotCaptions() {
-  const GameState& g = GS();
+  const SlotState& g = slots_;
   const int16_t m = ShownMap();
   LabelMap->setCaption("MAP FILE No." + QString::number(m));
   for (int i = 1; i <= 30; ++i) {
@@ -165,18 +163,18 @@ void FormSelect::ShowSlotCaptions() {
 void FormSelect::HScrMap_Change() { ShowSlotCaptions(); }
 
 void FormSelect::ComOK_Click() {
-  GameState& g = GS();
+  Story& g = story_;
   // With no slot selected there is nothing to hand back: a slot chosen for
   // another purpose earlier must not be opened unasked.
   const int16_t slot = slotToWorkOn();
   if (slot == 0) return;
   g.StageNo = slot;
   if (IsEmptySlotCaption(OptStage[slot]->text()) && g.UserMapPlay == -1) {
-    PlaySoundEffect(SoundRefuse);
+    music_.PlaySoundEffect(SoundRefuse);
     return;
   }
   Hide();
-  g.MapFilePath = MapFileOf(ShownMap());
+  g.MapFilePath = MapFileOf(g.DataDir, ShownMap());
 }
 
 void FormSelect::OptStage_DblClick(int Index) {
@@ -185,7 +183,7 @@ void FormSelect::OptStage_DblClick(int Index) {
 }
 
 void FormSelect::ComCancel_Click() {
-  GS().SelectOK = 0;
+  slots_.SelectOK = 0;
   Hide();
 }
 
@@ -193,8 +191,8 @@ void FormSelect::mnuHelpStage_Click() { pressKey(ui::vbKeyF1); }
 
 void FormSelect::ShowStageSelect() {
   Load();
-  GS().CopyMarked = 0;
-  BuildStageCatalogue();
+  slots_.CopyMarked = 0;
+  BuildStageCatalogue(slots_, story_.DataDir);
   ShowSlotCaptions();
   platform::DoEvents();
   ShowModal();

@@ -7,6 +7,10 @@
 #include <functional>
 
 #include "common/map_files.h"
+#include "common/music.h"
+#include "common/screen_flow.h"
+#include "common/story.h"
+#include "slots/slot_state.h"
 #include "ui/controls.h"
 #include "ui/form.h"
 
@@ -28,11 +32,9 @@ class SlotOption : public ui::OptionButton {
   QColor fore_ = Qt::black;
 };
 
-class ScreenFlow;
-
 class FormSelect : public ui::Form {
  public:
-  explicit FormSelect(ScreenFlow& flow);
+  FormSelect(Story& story, Music& music, SlotState& slotWindow, ScreenFlow& flow);
 
   ui::Label* LabelMap = nullptr;
   ui::ScrollBar* HScrMap = nullptr;
@@ -75,6 +77,9 @@ class FormSelect : public ui::Form {
   void ShowStageSelect();
 
  private:
+  Story& story_;
+  Music& music_;
+  SlotState& slots_;
   ScreenFlow& flow_;
   void buildControls();
   void buildMenus();

@@ -3,9 +3,6 @@
 // after backing it up. Each goes through the block operations, so a map file is
 // only ever rewritten through a temporary file, and a change that did not reach
 // the file shows neither its caption nor its sound.
-#include "common/game_state.h"
-#include "common/map_files.h"
-#include "common/music.h"
 #include "platform/clock.h"
 #include "platform/text_file.h"
 #include "slots/form_select.h"
@@ -28,14 +25,15 @@ void FormSelect::ComDelete_Click() {
       ui::vbOK)
     return;
   setMousePointer(ui::Pointer::Hourglass);
-  GameState& g = GS();
+  SlotState& g = slots_;
   const int16_t m = ShownMap();
-  const BlockChange DeleteOK = RemoveBlock(n, MapFileOf(m));
-  sayMapFileChange(MapFileOf(m), DeleteOK);
+  const QString map = MapFileOf(story_.DataDir, m);
+  const BlockChange DeleteOK = RemoveBlock(n, map);
+  sayMapFileChange(map, DeleteOK);
   if (DeleteOK == BlockChange::Done) {
     OptStage[n]->setText(DeletedSlotCaption(n));
     g.StageCaption[m][n] = EmptySlotCaption(n);
-    PlaySoundEffect(SoundThud);
+    music_.PlaySoundEffect(SoundThud);
   }
   setMousePointer(ui::Pointer::Default);
 }
@@ -43,20 +41,20 @@ void FormSelect::ComDelete_Click() {
 void FormSelect::sayMapFileChange(const QString& MapPath, BlockChange change) {
   if (change == BlockChange::Done) return;
   ui::MsgBox(MapFileMessage(MapPath, change));
-  if (change == BlockChange::PickUpEndMissing) EndProgram();
+  if (change == BlockChange::PickUpEndMissing) music_.EndProgram();
 }
 
 void FormSelect::OptStage_MouseDown(int Index, int Button, int Shift, double X, double Y) {
   (void)Shift, (void)X, (void)Y;
   if (Button == LeftButton || Button == 0) return;
-  GameState& g = GS();
+  SlotState& g = slots_;
   const int16_t m = ShownMap();
   if (g.CopyMarked == 0) {
     OptStage[Index]->setForeColor(Qt::red);
     g.CopyMarked = -1;
     g.CopyMapNo[0] = m;
     g.CopyStageNo[0] = static_cast<int16_t>(Index);
-    PlaySoundEffect(SoundYellow);
+    music_.PlaySoundEffect(SoundYellow);
     return;
   }
   g.CopyMarked = 0;
@@ -69,12 +67,12 @@ void FormSelect::OptStage_MouseDown(int Index, int Button, int Shift, double X, 
                         U("のデータにコピー（上書き）") + U("します。");
     if (ui::MsgBox(ask, ui::vbYesNo | ui::vbInformation, U("複写")) == ui::vbYes) {
       setMousePointer(ui::Pointer::Hourglass);
-      const CopyResult copy = CopyStageBlock(g.CopyStageNo[0], g.CopyMapNo[0], g.CopyStageNo[1], g.CopyMapNo[1]);
+      const CopyResult copy = CopyStageBlock(story_.DataDir, g.CopyStageNo[0], g.CopyMapNo[0], g.CopyStageNo[1], g.CopyMapNo[1]);
       sayMapFileChange(copy.file, copy.change);
       platform::DoEvents();
       setMousePointer(ui::Pointer::Default);
       if (copy.change == BlockChange::Done) {
-        PlaySoundEffect(SoundRed);
+        music_.PlaySoundEffect(SoundRed);
         const QString& source = g.StageCaption[g.CopyMapNo[0]][g.CopyStageNo[0]];
         g.StageCaption[m][Index] =
             IsEmptySlotCaption(source) ? EmptySlotCaption(Index) : StoredSlotCaption(Index, source.mid(3));
@@ -91,11 +89,13 @@ void FormSelect::mnuAllClear_Click() {
                       "\r" + U("本当にいいですか？");
   if (ui::MsgBox(ask, ui::vbYesNo | ui::vbInformation, U("マップデータのクリア")) != ui::vbYes) return;
   setMousePointer(ui::Pointer::Hourglass);
-  GameState& g = GS();
+  SlotState& g = slots_;
+  const QString& dataDir = story_.DataDir;
   const QString backupName = "YourMD" + nn(m) + ".BAK";
   // The stages are cleared only once their backup stands; the new empty file
   // then replaces the old one in a single rename.
-  if (!platform::CopyFileOver(MapFileOf(m), platform::JoinPath(g.DataDir, backupName)) || !CreateUserMapFile(m)) {
+  if (!platform::CopyFileOver(MapFileOf(dataDir, m), platform::JoinPath(dataDir, backupName)) ||
+      !CreateUserMapFile(dataDir, m)) {
     setMousePointer(ui::Pointer::Default);
     ui::MsgBox(U("ファイルが書きこめません。"), ui::vbOKOnly | ui::vbCritical, U("エラー"));
     return;
@@ -104,7 +104,7 @@ void FormSelect::mnuAllClear_Click() {
     OptStage[i]->setText(DeletedSlotCaption(i));
     g.StageCaption[m][i] = EmptySlotCaption(i);
   }
-  PlaySoundEffect(SoundThud);
+  music_.PlaySoundEffect(SoundThud);
   setMousePointer(ui::Pointer::Default);
   ui::MsgBox(U("削除されました。") + "\r" + U("削除前の内容は、[") + backupName + U("]にバックアップされます。"),
              ui::vbOKOnly | ui::vbInformation, U("削除完了"));

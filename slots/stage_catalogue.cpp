@@ -1,6 +1,5 @@
 #include "slots/stage_catalogue.h"
 
-#include "common/game_state.h"
 #include "common/map_files.h"
 #include "platform/text_file.h"
 #include "ui/msgbox.h"
@@ -41,15 +40,14 @@ std::vector<CataloguedBlock> CatalogueBlocks(const QStringList& lines) {
   return out;
 }
 
-void BuildStageCatalogue() {
-  GameState& g = GS();
+void BuildStageCatalogue(SlotState& g, const QString& DataDir) {
   for (int m = 0; m <= 5; ++m)
     for (int s = 0; s <= 30; ++s) {
       g.StageExists[m][s] = 0;
       g.StageCaption[m][s].clear();
     }
   for (int16_t m = 0; m <= 5; ++m) {
-    const QString path = MapFileOf(m);
+    const QString path = MapFileOf(DataDir, m);
     platform::TextRead in = platform::ReadTextLines(path);
     if (in.status == platform::FileStatus::NotFound) {
       ui::MsgBox(path + QString::fromUtf8("が見つかりませんので、新規に作成します。"), ui::vbOKOnly,

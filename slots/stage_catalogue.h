@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <vector>
 
+#include "slots/slot_state.h"
+
 struct CataloguedBlock {
   int no = 0;
   QString comment;
@@ -15,9 +17,9 @@ struct CataloguedBlock {
 // 0..30 are passed over.
 std::vector<CataloguedBlock> CatalogueBlocks(const QStringList& lines);
 
-// Reads every map file into GS().StageExists and GS().StageCaption; a map file
-// that is missing is announced and created with its path and a hyphen line.
-void BuildStageCatalogue();
+// Reads every map file of the data folder into StageExists and StageCaption; a
+// map file that is missing is announced and created with its path and a hyphen line.
+void BuildStageCatalogue(SlotState& g, const QString& DataDir);
 
 // Slot captions. One that begins with "*" is an empty slot.
 QString StoredSlotCaption(int stage, const QString& comment);

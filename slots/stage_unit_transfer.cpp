@@ -2,10 +2,6 @@
 // file chooser and the block operations. The block travels in memory as the
 // raw lines of its file: the export writes it beside its target and renames it
 // over, the import stores it in one rewrite of the map file.
-#include "common/game_state.h"
-#include "common/map_files.h"
-#include "common/music.h"
-#include "common/screen_flow.h"
 #include "platform/clock.h"
 #include "platform/text_file.h"
 #include "slots/form_sd.h"
@@ -37,7 +33,8 @@ void FormSelect::mnuUNTSave_Click() {
   const int16_t s = slotToWorkOn();
   if (s == 0) return;
   const int16_t m = ShownMap();
-  GameState& g = GS();
+  const SlotState& g = slots_;
+  const QString map = MapFileOf(story_.DataDir, m);
   // A target that cannot be written brings the user back to the name.
   for (;;) {
     const QString caption = g.StageCaption[m][s];
@@ -53,22 +50,22 @@ void FormSelect::mnuUNTSave_Click() {
       cannotWrite();
       continue;
     }
-    if (!flow_.RunFileChooser(KindFlagUnit, FormSD::DesignedCaption() + U("の保存"), U("保存"),
-                        "[" + fileName + U("]を保存する場所を指定してください。"), true))
-      return;
+    const ChooserResult& chosen = flow_.RunFileChooser(KindFlagUnit, FormSD::DesignedCaption() + U("の保存"), U("保存"),
+                                                       "[" + fileName + U("]を保存する場所を指定してください。"), true);
+    if (chosen.ChooserOK == 0) return;
     setMousePointer(ui::Pointer::Hourglass);
-    const PickedBlock picked = PickUpBlock(MapFileOf(m), s);
+    const PickedBlock picked = PickUpBlock(map, s);
     if (picked.status != BlockChange::Done) {
       if (picked.status != BlockChange::PickUpEndMissing) setMousePointer(ui::Pointer::Default);
-      sayMapFileChange(MapFileOf(m), picked.status);
+      sayMapFileChange(map, picked.status);
       return;
     }
     platform::DoEvents();
     // An old file of that name stays until the new one stands whole.
-    if (platform::WriteRawLines(ChosenPathOf(fileName), picked.lines) == platform::FileStatus::Ok) {
+    if (platform::WriteRawLines(chosen.pathOf(fileName), picked.lines) == platform::FileStatus::Ok) {
       platform::DoEvents();
       setMousePointer(ui::Pointer::Default);
-      PlaySoundEffect(SoundSaved);
+      music_.PlaySoundEffect(SoundSaved);
       return;
     }
     setMousePointer(ui::Pointer::Default);
@@ -80,11 +77,12 @@ void FormSelect::mnuUNTLoad_Click() {
   const int16_t s = slotToWorkOn();
   if (s == 0) return;
   const int16_t m = ShownMap();
-  GameState& g = GS();
-  if (!flow_.RunFileChooser(KindFlagUnit, FormSD::DesignedCaption() + U("の読込"), U("読込"),
-                      U("読み込むファイルを指定してください。"), false))
-    return;
-  const QString chosen = ChosenPathOf(g.ChosenFile);
+  SlotState& g = slots_;
+  const QString map = MapFileOf(story_.DataDir, m);
+  const ChooserResult& choice = flow_.RunFileChooser(KindFlagUnit, FormSD::DesignedCaption() + U("の読込"), U("読込"),
+                                                     U("読み込むファイルを指定してください。"), false);
+  if (choice.ChooserOK == 0) return;
+  const QString chosen = choice.pathOf(choice.ChosenFile);
   setMousePointer(ui::Pointer::Hourglass);
   const platform::RawRead in = platform::ReadRawLines(chosen);
   if (in.status != platform::FileStatus::Ok) {
@@ -107,8 +105,8 @@ void FormSelect::mnuUNTLoad_Click() {
   // The old block and the new one change places in one rewrite. An old block
   // without its end line has been reported by the removal and stays as it was:
   // a block appended after it would be buried inside it.
-  const BlockChange change = ReplaceBlock(MapFileOf(m), s, RenumberedBlock(unit.block, s));
-  if (change == BlockChange::EndMissing) sayMapFileChange(MapFileOf(m), change);
+  const BlockChange change = ReplaceBlock(map, s, RenumberedBlock(unit.block, s));
+  if (change == BlockChange::EndMissing) sayMapFileChange(map, change);
   platform::DoEvents();
   if (change != BlockChange::Done) {
     setMousePointer(ui::Pointer::Default);
@@ -117,6 +115,6 @@ void FormSelect::mnuUNTLoad_Click() {
   }
   g.StageCaption[m][s] = StoredSlotCaption(s, unit.comment);
   OptStage[s]->setText(g.StageCaption[m][s]);
-  PlaySoundEffect(SoundSlide);
+  music_.PlaySoundEffect(SoundSlide);
   setMousePointer(ui::Pointer::Default);
 }

@@ -85,9 +85,9 @@ class AdviceScreenTest : public ScreenTest {
     ASSERT_EQ(platform::WriteTextLines(path("Advice.dat"), lines), platform::FileStatus::Ok);
   }
   void play(int stage, int16_t userPlay = 0, bool test = false) {
-    GS().StageNo = static_cast<int16_t>(stage);
-    GS().UserMapPlay = userPlay;
-    GS().TestPlay = test;
+    story().StageNo = static_cast<int16_t>(stage);
+    story().UserMapPlay = userPlay;
+    story().TestPlay = test;
     if (test) {
       QStringList lines = platform::ReadTextLines(path("MapData.DAT")).lines;
       lines << StageFromPicture(0, kCorner);
@@ -115,12 +115,12 @@ TEST_F(AdviceScreenTest, ClickOnTheAdviserShowsTheStagesAdviceInTheBox) {
   writeAdvice(QStringList{"@06", "not this", "*", "@07", U("ジャンプ台を使おう。"), U("花の順番に注意。"), "*", ""});
   answerAdviceBox();
   play(7);
-  EXPECT_EQ(GS().AdviceText, U("ジャンプ台を使おう。\r\n花の順番に注意。\r\n"));
+  EXPECT_EQ(session().AdviceText(), U("ジャンプ台を使おう。\r\n花の順番に注意。\r\n"));
   EXPECT_TRUE(m().PicAdvice->isVisible());
   m().PicAdvice->onClick();
   EXPECT_EQ(sounds(), QStringList{"Sound21"});
   EXPECT_EQ(modalShows, 1);
-  EXPECT_EQ(shownAdvice, GS().AdviceText);
+  EXPECT_EQ(shownAdvice, session().AdviceText());
   EXPECT_FALSE(forms().Advice().Visible()) << "了解 closes the box";
 }
 
@@ -149,19 +149,19 @@ TEST_F(AdviceScreenTest, ACutSectionBeepsAtSetUpAndKeepsItsAdvice) {
   const int beeps = ui::BeepCount();
   play(7);
   EXPECT_EQ(ui::BeepCount(), beeps + 1);
-  EXPECT_EQ(GS().AdviceText, "a\r\nb\r\n");
+  EXPECT_EQ(session().AdviceText(), "a\r\nb\r\n");
 }
 
 TEST_F(AdviceScreenTest, MissingHugeAndBrokenAdviceFilesGiveNoAdvice) {
   const int beeps = ui::BeepCount();
   play(7);  // no file at all
-  EXPECT_EQ(GS().AdviceText, "");
+  EXPECT_EQ(session().AdviceText(), "");
   writeAdvice(QByteArray("@07\r\n") + QByteArray(5 * 1024 * 1024, 'x') + "\r\n*\r\n\r\n");
   play(7);
-  EXPECT_EQ(GS().AdviceText, "");
+  EXPECT_EQ(session().AdviceText(), "");
   writeAdvice(QByteArray("@07\r\n\x81\r\n*\r\n\r\n"));  // a cut double-byte character
   play(7);
-  EXPECT_EQ(GS().AdviceText.count("\r\n"), 1);
+  EXPECT_EQ(session().AdviceText().count("\r\n"), 1);
   EXPECT_EQ(ui::BeepCount(), beeps);
 }
 
@@ -169,10 +169,10 @@ TEST_F(AdviceScreenTest, UserAndTestPlayHideTheAdviser) {
   writeAdvice(QStringList{"@07", "seven", "*", ""});
   play(7, -1);
   EXPECT_FALSE(m().PicAdvice->isVisible());
-  EXPECT_EQ(GS().AdviceText, "") << "the file is not searched";
+  EXPECT_EQ(session().AdviceText(), "") << "the file is not searched";
   play(7, 0, true);
   EXPECT_FALSE(m().PicAdvice->isVisible());
-  EXPECT_EQ(GS().AdviceText, "");
+  EXPECT_EQ(session().AdviceText(), "");
 }
 
 TEST_F(AdviceScreenTest, TheAdviceBoxHasOnlyItsButtonAsAWayOut) {
@@ -202,17 +202,17 @@ TEST_F(AdviceScreenTest, TheAdviceBoxIsModal) {
   int col = -1, seconds = 0;
   Form::SetModalResponder("FormAdvice", [&](Form& f) {
     EXPECT_EQ(QApplication::activeModalWidget(), &f);
-    seconds = GS().PlaySeconds;
+    seconds = story().PlaySeconds;
     pressRight();
     advance(3000);
-    col = GS().HeroCol;
+    col = board().HeroCol;
     static_cast<FormAdvice&>(f).ComAR->click();
   });
   m().PicAdvice->onClick();
   EXPECT_EQ(col, 8) << "the play screen takes no input while the box is open";
-  EXPECT_GE(GS().PlaySeconds, seconds + 3) << "its clock goes on";
+  EXPECT_GE(story().PlaySeconds, seconds + 3) << "its clock goes on";
   pressRight();
-  EXPECT_EQ(GS().HeroCol, 9) << "once the box is closed, the same key walks";
+  EXPECT_EQ(board().HeroCol, 9) << "once the box is closed, the same key walks";
 }
 
 // ---------------------------------------------------------------------------
@@ -242,8 +242,8 @@ TEST_F(CompanionTest, ThirdDoubleClickSummonsItToTheTopRightCell) {
   EXPECT_TRUE(m().TimerZub.Enabled());
   EXPECT_EQ(m().ImgZub->LeftTwips(), 9 * 480);
   EXPECT_EQ(m().ImgZub->TopTwips(), 0);
-  EXPECT_EQ(GS().ZubCol, 9);
-  EXPECT_EQ(GS().ZubRow, 0);
+  EXPECT_EQ(session().ZubCol(), 9);
+  EXPECT_EQ(session().ZubRow(), 0);
   EXPECT_EQ(m().MeterClicks, 0);
 }
 
@@ -327,10 +327,10 @@ TEST_F(CompanionTest, TicksWhileTheFarewellIsOpenDoNothing) {
     return int(vbOK);
   });
   platform::ClearRecordedAudio();
-  const int seconds = GS().PlaySeconds;
+  const int seconds = story().PlaySeconds;
   advance(400);
   EXPECT_EQ(openFarewells, 1) << "only one farewell is ever open";
-  EXPECT_GE(GS().PlaySeconds, seconds + 2) << "the play-time clock went on meanwhile";
+  EXPECT_GE(story().PlaySeconds, seconds + 2) << "the play-time clock went on meanwhile";
   EXPECT_EQ(sounds().count("Sound12"), 1);
   EXPECT_FALSE(m().TimerZub.Enabled());
   advance(2000);
@@ -347,7 +347,7 @@ TEST_F(CompanionTest, SummonedOntoTheHerosCellItSaysGoodbyeAtTheFirstTick) {
 }
 
 TEST_F(CompanionTest, DoubleClicksDuringTheIntroCount) {
-  GS().StageNo = FormMain::CompanionStage;
+  story().StageNo = FormMain::CompanionStage;
   m().InitialTreat();
   m().Show();
   dblClicks(3);

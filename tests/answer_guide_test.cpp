@@ -118,10 +118,10 @@ class AnswerGuideTest : public ScreenTest {
       chooserButton = sd.ComDet->text();
       chooserMessage = sd.LabelMsg->Caption();
       fileListEnabled = sd.FileSD->isEnabled();
-      GS().ChooserOK = pickedFile.isEmpty() ? 0 : -1;
+      slotWindow().chooser.ChooserOK = pickedFile.isEmpty() ? 0 : -1;
       if (!pickedFile.isEmpty()) {
-        GS().ChosenDir = answerDir;
-        GS().ChosenFile = pickedFile;
+        slotWindow().chooser.ChosenDir = answerDir;
+        slotWindow().chooser.ChosenFile = pickedFile;
       }
       sd.Hide();
     });
@@ -129,18 +129,18 @@ class AnswerGuideTest : public ScreenTest {
   FormMain& m() { return forms().Main(); }
 
   void testPlay(bool answerMaking) {
-    GS().StageNo = 1;
-    GS().TestPlay = true;
-    GS().AnswerText.clear();
-    GS().AnsMake = answerMaking;
+    story().StageNo = 1;
+    story().TestPlay = true;
+    session().setAnswerText(QString());
+    story().AnsMake = answerMaking;
     m().InitialTreat();
     m().Show();
     finishIntro();
     platform::ClearRecordedAudio();
   }
   void userPlay() {
-    GS().StageNo = 1;
-    GS().UserMapPlay = -1;
+    story().StageNo = 1;
+    story().UserMapPlay = -1;
     m().InitialTreat();
     m().Show();
     finishIntro();
@@ -174,14 +174,14 @@ class AnswerGuideTest : public ScreenTest {
 };
 
 TEST_F(AnswerGuideTest, AnAnswerMakingTestPlayRecordsEveryStepAndSavesThemAfterClear) {
-  GS().StageComment = U("近道");
+  editor().StageComment = U("近道");
   typedName = U("近道");
   pickedFile = "-";  // the chooser confirms a folder
   testPlay(true);
   walkToLanding();
-  EXPECT_EQ(GS().AnswerText, "001\r011\r121\r213\r");
+  EXPECT_EQ(session().AnswerText(), "001\r011\r121\r213\r");
   key(vbKeyDown);  // onto the flower: CLEAR, then the answer is saved
-  EXPECT_EQ(GS().AnswerText, kCourseRecord) << "the record stays for the next run";
+  EXPECT_EQ(session().AnswerText(), kCourseRecord) << "the record stays for the next run";
 
   const MessageRecord& input = AskedMessages().front();
   EXPECT_TRUE(input.isInput);
@@ -200,18 +200,18 @@ TEST_F(AnswerGuideTest, AnAnswerMakingTestPlayRecordsEveryStepAndSavesThemAfterC
   EXPECT_EQ(platform::DecodeCp932(f.readAll()),
             U("[近道.ANS]\r\n<Korimo Answer Data>\r\n\r\n@\r\n") + kCourseRecord + "\r\n@\r\n");
   EXPECT_TRUE(sounds().contains("Sound20"));
-  EXPECT_EQ(GS().StageRunning, 0) << "the test stage starts again";
+  EXPECT_EQ(session().StageRunning(), 0) << "the test stage starts again";
 }
 
 TEST_F(AnswerGuideTest, NothingIsRecordedWithoutTheAnswerMakingMode) {
   testPlay(false);
   walkToLanding();
-  EXPECT_EQ(GS().AnswerText, "");
-  GS().TestPlay = false;
+  EXPECT_EQ(session().AnswerText(), "");
+  story().TestPlay = false;
   userPlay();
-  GS().AnsMake = true;
+  story().AnsMake = true;
   walkToLanding();
-  EXPECT_EQ(GS().AnswerText, "") << "only a test play records";
+  EXPECT_EQ(session().AnswerText(), "") << "only a test play records";
 }
 
 TEST_F(AnswerGuideTest, ALandingThatMissesIsRecordedAndTheRetryKeepsTheRecord) {
@@ -223,10 +223,10 @@ TEST_F(AnswerGuideTest, ALandingThatMissesIsRecordedAndTheRetryKeepsTheRecord) {
   advance(320);
   key(vbKeyX);  // one cell, into the fresh hole: MISS
   ASSERT_EQ(m().LabelMsg->Caption(), "MISS !");
-  EXPECT_EQ(GS().AnswerText, "001\r011\r121\r221\r");
+  EXPECT_EQ(session().AnswerText(), "001\r011\r121\r221\r");
   finishIntro();
   key(vbKeyDown);
-  EXPECT_EQ(GS().AnswerText, "001\r011\r121\r221\r001\r");
+  EXPECT_EQ(session().AnswerText(), "001\r011\r121\r221\r001\r");
 }
 
 TEST_F(AnswerGuideTest, TheDefaultNameIsTheCommentUnlessItIsADate) {
@@ -234,7 +234,7 @@ TEST_F(AnswerGuideTest, TheDefaultNameIsTheCommentUnlessItIsADate) {
       {"24/05/01 12:00:00", ""}, {"2024/05/01", "2024/05/01"}, {"my stage", "my stage"}, {"", ""}};
   for (const auto& [comment, offered] : cases) {
     AskedMessages().clear();
-    GS().StageComment = comment;
+    editor().StageComment = comment;
     typedName.clear();
     m().SaveAnsData();
     ASSERT_EQ(AskedMessages().size(), 1u);
@@ -253,8 +253,8 @@ TEST_F(AnswerGuideTest, CancellingTheChooserSavesNothing) {
 }
 
 TEST_F(AnswerGuideTest, AFailedWriteSaysSoAndStartsTheDialogueAgain) {
-  GS().AnswerText = "001\r";
-  GS().StageComment = "name";
+  session().setAnswerText("001\r");
+  editor().StageComment = "name";
   typedName = "name";
   pickedFile = "-";
   answerDir = dir.filePath("no such folder");
@@ -277,7 +277,7 @@ TEST_F(AnswerGuideTest, AFailedWriteSaysSoAndStartsTheDialogueAgain) {
 TEST_F(AnswerGuideTest, ANameWithFoldersIsSavedInTheChosenFolder) {
   typedName = "../../outside";
   pickedFile = "-";
-  GS().AnswerText = "001\r";
+  session().setAnswerText("001\r");
   m().SaveAnsData();
   EXPECT_TRUE(QFile::exists(QDir(answerDir).filePath("....outside.ANS")));
   EXPECT_FALSE(QFile::exists(dir.filePath("outside.ANS")));
@@ -346,21 +346,21 @@ TEST_F(AnswerGuideTest, ALandingThatSlidesOnOverIceIsALandingOnEveryCell) {
     key(vbKeyX);
     advance(320 * 3);
     key(vbKeyX);
-    ASSERT_EQ(std::make_pair(int(GS().HeroCol), int(GS().HeroRow)), std::make_pair(0, 4));
-    EXPECT_EQ(GS().AnswerText, c.left);
+    ASSERT_EQ(std::make_pair(int(board().HeroCol), int(board().HeroRow)), std::make_pair(0, 4));
+    EXPECT_EQ(session().AnswerText(), c.left);
     EXPECT_EQ(markCell(), std::make_pair(c.left[1].digitValue(), c.left[2].digitValue()));
     EXPECT_TRUE(m().TimerAns.Enabled());
   }
 }
 
 TEST_F(AnswerGuideTest, ASavedAnswerLoadsBackAsTheSameSteps) {
-  GS().AnswerText = kCourseRecord;
+  session().setAnswerText(kCourseRecord);
   typedName = "round";
   pickedFile = "-";
   m().SaveAnsData();
   userPlay();
   loadAnswer("round.ANS");
-  EXPECT_EQ(GS().AnswerText, "001011121213014");
+  EXPECT_EQ(session().AnswerText(), "001011121213014");
   EXPECT_EQ(sounds(), QStringList{"Sound24"});
   EXPECT_TRUE(m().TimerAns.Enabled());
   EXPECT_EQ(markCell(), std::make_pair(0, 1));
@@ -371,7 +371,7 @@ TEST_F(AnswerGuideTest, AStepOfAnotherCellOrKindWaits) {
   userPlay();
   loadAnswer("a.ANS");
   key(vbKeyRight);  // a walk onto (1,0): the shown cell, but not a dig
-  EXPECT_EQ(GS().AnswerText, "110");
+  EXPECT_EQ(session().AnswerText(), "110");
   EXPECT_TRUE(m().TimerAns.Enabled());
   EXPECT_EQ(count("Sound25"), 0);
 }
@@ -383,7 +383,7 @@ TEST_F(AnswerGuideTest, AfterTheLastStepTheMenuKeepsItsMarkAndLoadsAgain) {
   key(vbKeyDown);
   EXPECT_FALSE(m().TimerAns.Enabled());
   EXPECT_TRUE(m().mnuAns->Checked());
-  EXPECT_EQ(GS().AnswerText, "");
+  EXPECT_EQ(session().AnswerText(), "");
   loadAnswer("one.ANS");
   EXPECT_EQ(chooserShows, 2) << "Ctrl+A opens the chooser instead of stopping";
   EXPECT_TRUE(m().TimerAns.Enabled());
@@ -473,7 +473,7 @@ TEST_F(AnswerGuideTest, MalformedAnswerFilesAreRefusedWithTheirMessage) {
 }
 
 TEST_F(AnswerGuideTest, TheHiddenUnlockEnablesTheGuideUntilTheNextSetUp) {
-  GS().StageNo = 1;
+  story().StageNo = 1;
   game().GoToScreen(2);
   finishIntro();
   platform::ClearRecordedAudio();
@@ -492,13 +492,13 @@ TEST_F(AnswerGuideTest, TheHiddenUnlockEnablesTheGuideUntilTheNextSetUp) {
 
 TEST_F(AnswerGuideTest, InAnAnswerMakingTestPlayADigIsRecordedButNotGuided) {
   testPlay(true);
-  GS().AnswerText = "110";  // the guide shows a dig of (1,0)
+  session().setAnswerText("110");  // the guide shows a dig of (1,0)
   m().PutGuide("10", "1");
   m().TimerAns.setEnabled(true);
   key(vbKeyShift, ShiftMaskShift);  // down -> left
   key(vbKeyShift, ShiftMaskShift);  // left -> up
   key(vbKeyShift, ShiftMaskShift);  // up -> right: faces (1,0)
   key(vbKeyZ);
-  EXPECT_EQ(GS().AnswerText, "110110\r") << "recorded, not consumed";
+  EXPECT_EQ(session().AnswerText(), "110110\r") << "recorded, not consumed";
   EXPECT_EQ(markCell(), std::make_pair(1, 0));
 }

@@ -7,7 +7,6 @@
 #include <cmath>
 #include <thread>
 
-#include "common/game_state.h"
 #include "common/music.h"
 #include "platform/music_device.h"
 
@@ -36,23 +35,22 @@ TEST(AudioRender, AnEffectAndAJingleReachTheSoundCard) {
   const QByteArray oldDriver = qgetenv("SDL_AUDIODRIVER");
   qputenv("SDL_AUDIODRIVER", "disk");
   qputenv("SDL_DISKAUDIOFILE", file.toLocal8Bit());
-  const GameState saved = GS();
-  GS().MusicOn = GS().SoundOn = true;
-  GS().DataDir = KORIMO_SOURCE_DIR "/data";
+  Story story;
+  story.DataDir = KORIMO_SOURCE_DIR "/data";
+  Music music(story);
   platform::SelectAudioBackend(platform::AudioBackendKind::Sdl);
 
   using namespace std::chrono_literals;
-  PlaySoundEffect(SoundThud);  // 0.4 s
+  music.PlaySoundEffect(SoundThud);  // 0.4 s
   std::this_thread::sleep_for(1000ms);
-  GS().BgmNo = "10";  // 3 s
-  PlayBgm();
+  music.BgmNo = "10";  // 3 s
+  music.PlayBgm();
   const int64_t length = platform::BgmDevice().lengthMs();
   std::this_thread::sleep_for(4500ms);
-  StopBgm();
+  music.StopBgm();
   platform::SelectAudioBackend(platform::AudioBackendKind::Recording);  // closes the file
   qputenv("SDL_AUDIODRIVER", oldDriver);
   qunsetenv("SDL_DISKAUDIOFILE");
-  GS() = saved;
 
   EXPECT_EQ(length, 3000);
   QFile f(file);

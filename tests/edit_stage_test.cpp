@@ -8,8 +8,8 @@
 namespace {
 
 // An empty editor stage: every floor "20", nothing on the grid, no hero.
-GameState EmptyStage() {
-  GameState g;
+EditorState EmptyStage() {
+  EditorState g;
   for (int i = 0; i < EditCells; ++i) {
     g.EditFloor[i] = "20";
     g.EditItem[i] = "NO";
@@ -43,20 +43,20 @@ TEST(EditStage, FormatCellXYIsColumnThenRow) {
 TEST(EditStage, LimitCountsOnlyTheCountedObjects) {
   const struct {
     const char* brush;
-    int16_t GameState::*count;
+    int16_t EditorState::*count;
     int limit;
-  } cases[] = {{"10", &GameState::ManyYF, 15}, {"11", &GameState::ManyRF, 15},
-               {"12", &GameState::ManyST, 30}, {"15", &GameState::ManyPX, 30}};
+  } cases[] = {{"10", &EditorState::ManyYF, 15}, {"11", &EditorState::ManyRF, 15},
+               {"12", &EditorState::ManyST, 30}, {"15", &EditorState::ManyPX, 30}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.brush);
-    GameState g = EmptyStage();
+    EditorState g = EmptyStage();
     g.RightBrush = c.brush;
     g.*c.count = static_cast<int16_t>(c.limit - 1);
     EXPECT_FALSE(ItemLimitReached(g));
     g.*c.count = static_cast<int16_t>(c.limit);
     EXPECT_TRUE(ItemLimitReached(g));
   }
-  GameState g = EmptyStage();
+  EditorState g = EmptyStage();
   g.ManyYF = g.ManyRF = 99;
   g.ManyST = g.ManyPX = 99;
   for (const char* brush : {"0", "17"}) {
@@ -66,7 +66,7 @@ TEST(EditStage, LimitCountsOnlyTheCountedObjects) {
 }
 
 TEST(EditStage, BlockListsCellsInIndexOrderAndDerivesHoles) {
-  GameState g = EmptyStage();
+  EditorState g = EmptyStage();
   g.EditItem[93] = "12";
   g.EditItem[5] = "12";
   g.EditItem[40] = "10";
@@ -102,7 +102,7 @@ TEST(EditStage, BlockListsCellsInIndexOrderAndDerivesHoles) {
 }
 
 TEST(EditStage, ReadingBackTheWrittenBlockGivesTheSameLayers) {
-  GameState g = EmptyStage();
+  EditorState g = EmptyStage();
   g.EditItem[3] = "12";
   g.EditItem[77] = "15";
   g.EditItem[50] = "10";
@@ -114,7 +114,7 @@ TEST(EditStage, ReadingBackTheWrittenBlockGivesTheSameLayers) {
   g.StageComment = "round trip";
   const StageBlock b = EditStageBlock(g, false, 4);
 
-  GameState back = EmptyStage();
+  EditorState back = EmptyStage();
   const EditControls controls = LoadEditLayers(b, back);
   for (int i = 0; i < EditCells; ++i) {
     EXPECT_EQ(back.EditFloor[i], g.EditFloor[i]) << i;
@@ -144,7 +144,7 @@ TEST(EditStage, MalformedBlockLeavesConsistentLayers) {
   b.holeList = "zz";
   b.firstFlowerLine = "7";
   b.bgmLine = "99";
-  GameState g = EmptyStage();
+  EditorState g = EmptyStage();
   const EditControls controls = LoadEditLayers(b, g);
   for (int i = 0; i < EditCells; ++i) EXPECT_EQ(g.EditFloor[i].size(), 2) << i;
   EXPECT_EQ(g.EditFloor[10 * 0 + 2], "31");

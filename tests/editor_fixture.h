@@ -18,7 +18,7 @@ class EditorTest : public ScreenTest {
     startGame();
     // Leaving the editor shows the slot window again; these tests cancel it.
     ui::Form::SetModalResponder("FormSelect", [](ui::Form& f) {
-      GS().SelectOK = 0;
+      slotWindow().SelectOK = 0;
       f.Hide();
     });
   }
@@ -29,7 +29,7 @@ class EditorTest : public ScreenTest {
 
   // What GoToScreen(1) does once a slot is chosen.
   void openSlot(int slot) {
-    GameState& g = GS();
+    Story& g = story();
     if (!QFile::exists(mapPath())) writeUserMap({});
     g.MapFilePath = mapPath();
     g.StageNo = static_cast<int16_t>(slot);

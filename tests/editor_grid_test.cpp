@@ -16,7 +16,7 @@ class EditorGridTest : public EditorTest {
     openSlot(3);
   }
   int16_t& counter(const char* code) {
-    GameState& g = GS();
+    EditorState& g = editor();
     const QString c = code;
     return c == "10" ? g.ManyYF : c == "11" ? g.ManyRF : c == "12" ? g.ManyST : g.ManyPX;
   }
@@ -38,7 +38,7 @@ TEST_F(EditorGridTest, GroundPaletteIsLaidOutFromItsAnchor) {
 }
 
 TEST_F(EditorGridTest, StartsWithGrassSnowPeakBrushAndStoneBrush) {
-  const GameState& g = GS();
+  const EditorState& g = editor();
   EXPECT_EQ(g.LeftBrush, "31");
   EXPECT_EQ(g.RightBrush, "12");
   EXPECT_EQ(g.EditHeroCell, NoHeroCell);
@@ -51,7 +51,7 @@ TEST_F(EditorGridTest, StartsWithGrassSnowPeakBrushAndStoneBrush) {
 }
 
 TEST_F(EditorGridTest, LeftPaintsGroundUnderTheObjectRightPlacesObjects) {
-  GameState& g = GS();
+  EditorState& g = editor();
   place(ElmStone, {42});
   EXPECT_EQ(g.EditItem[42], "12");
   EXPECT_EQ(g.ManyST, 1);
@@ -88,8 +88,8 @@ TEST_F(EditorGridTest, LeftPaintsGroundUnderTheObjectRightPlacesObjects) {
 TEST_F(EditorGridTest, PaletteClickDoesNotMarkTheStage) {
   pick(13);
   pick(ElmHero);
-  EXPECT_EQ(GS().LeftBrush, "13");
-  EXPECT_EQ(GS().RightBrush, "0");
+  EXPECT_EQ(editor().LeftBrush, "13");
+  EXPECT_EQ(editor().RightBrush, "0");
   EXPECT_FALSE(modified());
 }
 
@@ -110,8 +110,8 @@ TEST_F(EditorGridTest, LimitsBeepAndKeepTheGrid) {
     right(0);        // the same object again on a cell holding one
     EXPECT_EQ(BeepCount(), beeps + 2);
     EXPECT_EQ(counter(c.item), c.limit);
-    EXPECT_EQ(GS().EditItem[c.limit], "NO");
-    EXPECT_EQ(GS().EditItem[0], c.item);
+    EXPECT_EQ(editor().EditItem[c.limit], "NO");
+    EXPECT_EQ(editor().EditItem[0], c.item);
     EXPECT_TRUE(cellShows(c.limit, 20));
     EXPECT_TRUE(modified()) << "a refused press still marks the stage";
     // Other objects and the hero are not held back by a full counter.
@@ -122,7 +122,7 @@ TEST_F(EditorGridTest, LimitsBeepAndKeepTheGrid) {
 }
 
 TEST_F(EditorGridTest, HeroMovesAndIsNeverDuplicated) {
-  GameState& g = GS();
+  EditorState& g = editor();
   place(ElmHero, {34});
   EXPECT_EQ(g.EditHeroCell, 34);
   place(ElmHero, {7});
@@ -147,7 +147,7 @@ TEST_F(EditorGridTest, HeroMovesAndIsNeverDuplicated) {
 }
 
 TEST_F(EditorGridTest, ShiftLeftFillsEveryGroundAndKeepsObjects) {
-  GameState& g = GS();
+  EditorState& g = editor();
   place(ElmHero, {11});
   place(ElmYellow, {22, 99});
   pick(53);
@@ -170,8 +170,8 @@ TEST_F(EditorGridTest, ShiftRightOnlyBeepsButMarksTheStage) {
   const int beeps = BeepCount();
   right(5, ShiftMaskShift);
   EXPECT_EQ(BeepCount(), beeps + 1);
-  EXPECT_EQ(GS().EditItem[5], "NO");
-  EXPECT_EQ(GS().ManyST, 0);
+  EXPECT_EQ(editor().EditItem[5], "NO");
+  EXPECT_EQ(editor().ManyST, 0);
   EXPECT_TRUE(modified());
 }
 
@@ -211,7 +211,7 @@ TEST_F(EditorGridTest, RealClicksMapTheirButtonAndModifiers) {
     ed().EditInitialize();
     const int beeps = ui::BeepCount();
     click(47, c.button, c.mods);
-    const GameState& g = GS();
+    const EditorState& g = editor();
     EXPECT_EQ(std::count(std::begin(g.EditFloor), std::end(g.EditFloor), "31"), c.painted);
     if (c.painted == 1) {
       EXPECT_EQ(g.EditFloor[47], "31");

@@ -43,20 +43,20 @@ TEST_F(EditorSlotTest, EmptySlotGetsAFirstBlockAtOnce) {
   for (int r = 1; r <= 10; ++r) EXPECT_EQ(b[r], QString("20").repeated(10));
   EXPECT_FALSE(b[11].isEmpty());
   EXPECT_FALSE(b[11].contains('@'));
-  EXPECT_EQ(b[11], GS().StageComment);
+  EXPECT_EQ(b[11], editor().StageComment);
   EXPECT_EQ(ed().LabelComment->Caption(), b[11]);
   for (int r = 12; r <= 17; ++r) EXPECT_EQ(b[r], "*");
   EXPECT_EQ(b[18], "0");
   EXPECT_EQ(b[19], "0");
   EXPECT_EQ(b[20], "END@07");
   EXPECT_EQ(ed().Caption(), QString::fromUtf8("柚さんステージエディタ:[YourMD01.DAT](7) "));
-  EXPECT_EQ(GS().NewStage, -1);
+  EXPECT_EQ(editor().NewStage, -1);
   EXPECT_FALSE(ed().LabelSaveTime->Caption().isEmpty());
 }
 
 TEST_F(EditorSlotTest, ANewSlotsDateCommentIsNotOfferedAsAnAnswerFileName) {
   openSlot(7);
-  const QString comment = GS().StageComment;
+  const QString comment = editor().StageComment;
   EXPECT_TRUE(QRegularExpression("^\\d\\d/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d$").match(comment).hasMatch())
       << comment.toStdString();
   typed = {""};
@@ -68,7 +68,7 @@ TEST_F(EditorSlotTest, ANewSlotsDateCommentIsNotOfferedAsAnAnswerFileName) {
 
 TEST_F(EditorSlotTest, SaveWritesTheExactBlock) {
   openSlot(5);
-  GameState& g = GS();
+  EditorState& g = editor();
   place(ElmHero, {0});
   place(ElmStone, {93, 5});
   place(ElmYellow, {40});
@@ -130,7 +130,7 @@ TEST_F(EditorSlotTest, OpeningAStoredSlotRewritesItInTheEditorsForm) {
   QStringList other = StageFromPicture(9, {"20@"});
   writeUserMap({stored, other});
   openSlot(4);
-  GameState& g = GS();
+  EditorState& g = editor();
   EXPECT_EQ(g.EditHeroCell, 0);
   EXPECT_EQ(g.ManyST, 2);
   EXPECT_EQ(g.ManyPX, 1);
@@ -172,7 +172,7 @@ TEST_F(EditorSlotTest, ReloadRestoresTheStoredStageWithoutAsking) {
   pick(32);
   left(44);
   ed().ComLoad->click();
-  GameState& g = GS();
+  EditorState& g = editor();
   EXPECT_EQ(g.ManyST, 1);
   EXPECT_EQ(g.EditItem[45], "NO");
   EXPECT_EQ(g.EditFloor[44], "20");
@@ -199,12 +199,12 @@ TEST_F(EditorSlotTest, NewClearsTheGridButKeepsTheAttributes) {
   const QString comment = ed().LabelComment->Caption();
   answers = {vbNo};
   ed().ComNew->click();
-  EXPECT_EQ(GS().ManyST, 1);
+  EXPECT_EQ(editor().ManyST, 1);
   answers = {vbYes};
   ed().ComNew->click();
   EXPECT_EQ(asked("表示中のものを破棄し、新規に作成します。\rよろしいですか？"), 2);
-  EXPECT_EQ(GS().ManyST, 0);
-  EXPECT_EQ(GS().EditItem[44], "NO");
+  EXPECT_EQ(editor().ManyST, 0);
+  EXPECT_EQ(editor().EditItem[44], "NO");
   EXPECT_TRUE(ed().OptFirst[1]->Value());
   EXPECT_EQ(ed().VScrBGM->Value(), 2);
   EXPECT_EQ(ed().LabelComment->Caption(), comment);
@@ -228,12 +228,12 @@ TEST_F(EditorSlotTest, FirstFlowerAndMusicMarkTheStage) {
 
 TEST_F(EditorSlotTest, MusicTestPlaysEvenWithTheMusicSettingOff) {
   openSlot(5);
-  GS().MusicOn = false;
+  story().MusicOn = false;
   ed().VScrBGM->setValue(3);
   platform::ClearRecordedAudio();
   ed().ComBGMTest->click();
   EXPECT_TRUE(music().contains("open BGM3"));
-  EXPECT_EQ(GS().BgmTest, 0);
+  EXPECT_EQ(game().music.BgmTest, 0);
   const bool modifiedBefore = modified();
   ed().ComBGMTestStop->click();
   EXPECT_EQ(modified(), modifiedBefore);
@@ -241,7 +241,7 @@ TEST_F(EditorSlotTest, MusicTestPlaysEvenWithTheMusicSettingOff) {
 
 TEST_F(EditorSlotTest, CommentIsCutCheckedAndTrimmed) {
   openSlot(5);
-  GameState& g = GS();
+  EditorState& g = editor();
   const struct {
     QStringList typed;
     QString comment;  // empty: unchanged
@@ -301,7 +301,7 @@ TEST_F(EditorSlotTest, BackOnANewUnchangedSlotOffersToDropIt) {
   ed().ComEnd->click();
   EXPECT_FALSE(ed().Visible());
   EXPECT_TRUE(blocks(7).isEmpty());
-  EXPECT_FALSE(GS().TestPlay);
+  EXPECT_FALSE(story().TestPlay);
 }
 
 TEST_F(EditorSlotTest, BackWithChangesAsksToSave) {
@@ -364,12 +364,12 @@ TEST_F(EditorSlotTest, BlockCutShortEndsTheProgramWithTheLoadMessage) {
   cut = cut.mid(0, 19);  // no line 20 nor the end line
   writeUserMap({StageFromPicture(2, {"20@"}), cut});
   const QStringList before = mapLines();
-  GS().MapFilePath = mapPath();
-  GS().StageNo = 6;
+  story().MapFilePath = mapPath();
+  story().StageNo = 6;
   EXPECT_THROW(ed().EditStart(), ProgramEnded);
   EXPECT_EQ(asked(kLoadFailed), 1);
   EXPECT_EQ(ui::AskedMessages().back().title, QString::fromUtf8("致命的なエラー"));
-  EXPECT_EQ(GS().LoadOK, 0);
+  EXPECT_EQ(editor().LoadOK, 0);
   EXPECT_EQ(mapLines(), before) << "a failed load saves nothing";
 }
 
@@ -384,7 +384,7 @@ TEST_F(EditorSlotTest, MalformedContentOpensAndSavesAWellFormedBlock) {
   bad[19] = "77";
   writeUserMap({bad});
   openSlot(6);
-  GameState& g = GS();
+  EditorState& g = editor();
   EXPECT_EQ(g.ManyST, 1);
   EXPECT_EQ(g.ManyYF, 1);
   EXPECT_EQ(ed().VScrBGM->Value(), 4);
@@ -428,7 +428,7 @@ TEST_F(EditorSlotTest, AFailedSaveKeepsTheEditsAndLeavingWithYesStaysInTheEditor
             QString::fromUtf8("[YourMD01.DAT]に書きこめませんでした。\rステージデータは変更されていません。"));
   EXPECT_EQ(ui::AskedMessages().back().title, QString::fromUtf8("エラー"));
   EXPECT_TRUE(modified());
-  EXPECT_EQ(GS().EditItem[61], "12");
+  EXPECT_EQ(editor().EditItem[61], "12");
 
   diskFull();
   answers = {vbYes};
@@ -440,7 +440,7 @@ TEST_F(EditorSlotTest, AFailedSaveKeepsTheEditsAndLeavingWithYesStaysInTheEditor
   EXPECT_NO_THROW(ed().clickCloseBox()) << "the program does not end with the edits";
   EXPECT_TRUE(ed().Visible());
   EXPECT_TRUE(modified());
-  EXPECT_EQ(GS().EditItem[61], "12");
+  EXPECT_EQ(editor().EditItem[61], "12");
   EXPECT_EQ(blocks(5), stored) << "the stored stage is as it was";
   EXPECT_EQ(QDir(dir.path()).entryList({"*" + QString(platform::TempFileSuffix)}, QDir::Files), QStringList());
 
@@ -468,15 +468,15 @@ TEST_F(EditorSlotTest, AMapFileThatDisappearedIsMadeAgainWithItsHeader) {
 // first save would bury the stored stage.
 TEST_F(EditorSlotTest, AMapFileThatCannotBeReadNeverOpensTheSlotEmpty) {
   writeUserMap({StageFromPicture(5, {"20@ 20S"})});
-  GS().MapFilePath = mapPath();
-  GS().StageNo = 5;
+  story().MapFilePath = mapPath();
+  story().StageNo = 5;
   platform::ResetFileCalls();
   platform::FailFileCall(2, EIO);  // the first look into the file
   ed().EditStart();
   platform::StopWatchingFileCalls();
-  EXPECT_EQ(GS().ManyST, 1) << "the stored stage is open";
+  EXPECT_EQ(editor().ManyST, 1) << "the stored stage is open";
   EXPECT_EQ(blocks(5).size(), 1);
-  EXPECT_EQ(GS().NewStage, 0);
+  EXPECT_EQ(editor().NewStage, 0);
 
   QFile f(mapPath());
   ASSERT_TRUE(f.open(QIODevice::Append));
@@ -501,12 +501,12 @@ TEST_F(EditorSlotTest, MenuShortcutsRunTheButtonsAndTheHelpItemOpensTheHelp) {
   EXPECT_EQ(blocks(5).value(0).value(13), "12");
   answers = {vbYes};
   ed().pressKey('N', ShiftMaskCtrl);
-  EXPECT_EQ(GS().ManyST, 0);
+  EXPECT_EQ(editor().ManyST, 0);
   ed().pressKey('L', ShiftMaskCtrl);
-  EXPECT_EQ(GS().ManyST, 1);
+  EXPECT_EQ(editor().ManyST, 1);
   typeComments({"by menu"});
   ed().pressKey('C', ShiftMaskCtrl);
-  EXPECT_EQ(GS().StageComment, "by menu");
+  EXPECT_EQ(editor().StageComment, "by menu");
   const int helps = platform::HelpOpenCount();
   ed().mnuHelpingEdit->click();
   EXPECT_EQ(platform::HelpOpenCount(), helps + 1);

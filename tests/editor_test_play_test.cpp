@@ -19,13 +19,13 @@ class EditorTestPlayTest : public EditorTest {
 
 TEST_F(EditorTestPlayTest, NoHeroRefusesTheTest) {
   place(ElmStone, {0});  // the stone takes the hero's cell
-  ASSERT_EQ(GS().EditHeroCell, NoHeroCell);
+  ASSERT_EQ(editor().EditHeroCell, NoHeroCell);
   ed().ComConvert->click();
   EXPECT_EQ(ui::AskedMessages().size(), 1u);
   EXPECT_EQ(ui::AskedMessages().back().prompt, QString::fromUtf8("主人公の初期位置は必ず指定してください。"));
   EXPECT_EQ(ui::AskedMessages().back().title, QString::fromUtf8("エラー"));
   EXPECT_TRUE(blocks(0).isEmpty());
-  EXPECT_FALSE(GS().TestPlay);
+  EXPECT_FALSE(story().TestPlay);
   EXPECT_TRUE(ed().Visible());
   EXPECT_FALSE(m().Visible());
 }
@@ -63,16 +63,16 @@ TEST_F(EditorTestPlayTest, AStageThePlayScreenWouldRefuseIsNeitherTestedNorSaved
     EXPECT_EQ(ui::AskedMessages().back().prompt,
               QString::fromUtf8("このステージはテストプレイできません。\r") + QString::fromUtf8(c.problem));
     EXPECT_EQ(ui::AskedMessages().back().title, QString::fromUtf8("エラー"));
-    EXPECT_FALSE(GS().TestPlay);
+    EXPECT_FALSE(story().TestPlay);
     EXPECT_TRUE(ed().Visible());
     EXPECT_FALSE(m().Visible());
     EXPECT_TRUE(blocks(0).isEmpty());
-    EXPECT_EQ(GS().EditItem[55], "12");
+    EXPECT_EQ(editor().EditItem[55], "12");
     EXPECT_TRUE(modified());
 
     c.fix();
     ed().pressKey(vbKeyF1 + 4);
-    EXPECT_TRUE(GS().TestPlay) << "once mended, the stage is tested";
+    EXPECT_TRUE(story().TestPlay) << "once mended, the stage is tested";
     EXPECT_TRUE(m().Visible());
     finishIntro();
     m().ComTestEnd->click();
@@ -87,10 +87,10 @@ TEST_F(EditorTestPlayTest, TestStartWritesBlockZeroAndThePlayScreenPlaysIt) {
   place(ElmHero, {11});
   place(ElmStone, {21});
   const QStringList slotBefore = blocks(5).value(0);
-  GS().AnswerText = "000\r";
+  session().setAnswerText("000\r");
   ed().pressKey(vbKeyReturn);  // the default button
 
-  EXPECT_TRUE(GS().TestPlay);
+  EXPECT_TRUE(story().TestPlay);
   ASSERT_EQ(blocks(0).size(), 1);
   const QStringList test = blocks(0)[0];
   EXPECT_EQ(test.size(), 21);
@@ -99,14 +99,14 @@ TEST_F(EditorTestPlayTest, TestStartWritesBlockZeroAndThePlayScreenPlaysIt) {
   EXPECT_EQ(test[13], "21");
   EXPECT_EQ(blocks(5).value(0), slotBefore) << "the slot's own block is not touched";
   EXPECT_TRUE(modified()) << "the marks stay";
-  EXPECT_TRUE(GS().AnswerText.isEmpty());
+  EXPECT_TRUE(session().AnswerText().isEmpty());
   EXPECT_FALSE(ed().Visible());
   EXPECT_TRUE(m().Visible());
   EXPECT_TRUE(m().ComTestEnd->isVisibleTo(&m()));
   EXPECT_EQ(m().LabelStageMsg->Caption().trimmed(), "STAGE 5");
-  EXPECT_EQ(GS().HeroCol, 1);
-  EXPECT_EQ(GS().HeroRow, 1);
-  EXPECT_EQ(GS().StoneTotal, 1);
+  EXPECT_EQ(board().HeroCol, 1);
+  EXPECT_EQ(board().HeroRow, 1);
+  EXPECT_EQ(board().StoneTotal, 1);
 }
 
 TEST_F(EditorTestPlayTest, BackFromTheTestRemovesBlockZeroAndShowsTheEditorAsItWas) {
@@ -115,16 +115,16 @@ TEST_F(EditorTestPlayTest, BackFromTheTestRemovesBlockZeroAndShowsTheEditorAsItW
   pick(53);
   left(35);
   const QString caption = ed().Caption();
-  const GameState before = GS();
+  const EditorState before = editor();
   ed().ComConvert->click();
   finishIntro();
   m().ComTestEnd->click();
   EXPECT_TRUE(blocks(0).isEmpty());
-  EXPECT_FALSE(GS().TestPlay);
+  EXPECT_FALSE(story().TestPlay);
   EXPECT_FALSE(m().Visible());
   EXPECT_TRUE(ed().Visible());
   EXPECT_EQ(ed().Caption(), caption);
-  const GameState& g = GS();
+  const EditorState& g = editor();
   for (int i = 0; i < EditCells; ++i) {
     EXPECT_EQ(g.EditFloor[i], before.EditFloor[i]);
     EXPECT_EQ(g.EditItem[i], before.EditItem[i]);
@@ -137,14 +137,14 @@ TEST_F(EditorTestPlayTest, BackFromTheTestRemovesBlockZeroAndShowsTheEditorAsItW
 
 TEST_F(EditorTestPlayTest, NewUnchangedStageStaysNewThroughATest) {
   openSlot(7);
-  ASSERT_EQ(GS().NewStage, -1);
+  ASSERT_EQ(editor().NewStage, -1);
   // Any press on the grid would mark the stage, so the hero is set directly.
-  GS().EditHeroCell = 0;
-  GS().EditItem[0] = "00";
+  editor().EditHeroCell = 0;
+  editor().EditItem[0] = "00";
   ed().ComConvert->click();
   finishIntro();
   m().ComTestEnd->click();
-  EXPECT_EQ(GS().NewStage, -1);
+  EXPECT_EQ(editor().NewStage, -1);
   answers = {vbOK};
   ed().ComEnd->click();
   EXPECT_EQ(asked("新しいデータを作ろうとしましたが、変更がありません。\r新規作成はなかったものとします。"), 1);
@@ -160,7 +160,7 @@ TEST_F(EditorTestPlayTest, ClosingThePlayWindowRunsTheEditorsQuestions) {
   EXPECT_EQ(asked("更新があります。保存して終了しますか？"), 1);
   EXPECT_TRUE(blocks(0).isEmpty());
   EXPECT_EQ(blocks(5).value(0).value(12), "44") << "Yes saved the slot";
-  EXPECT_FALSE(GS().TestPlay);
+  EXPECT_FALSE(story().TestPlay);
 }
 
 TEST_F(EditorTestPlayTest, ClosingThePlayWindowWhenTheSaveFailsGoesBackToTheEditor) {
@@ -179,8 +179,8 @@ TEST_F(EditorTestPlayTest, ClosingThePlayWindowWhenTheSaveFailsGoesBackToTheEdit
   EXPECT_FALSE(m().Visible());
   EXPECT_TRUE(ed().Visible());
   EXPECT_TRUE(modified());
-  EXPECT_EQ(GS().EditHeroCell, 44);
-  EXPECT_FALSE(GS().TestPlay);
+  EXPECT_EQ(editor().EditHeroCell, 44);
+  EXPECT_FALSE(story().TestPlay);
   EXPECT_TRUE(blocks(0).isEmpty());
   EXPECT_EQ(blocks(5), stored);
 }
@@ -193,7 +193,7 @@ TEST_F(EditorTestPlayTest, SaveThenTestStopsWhenTheSaveFails) {
   ed().pressKey('R', ShiftMaskCtrl);
   platform::StopWatchingFileCalls();
   EXPECT_EQ(ui::AskedMessages().size(), 1u);
-  EXPECT_FALSE(GS().TestPlay);
+  EXPECT_FALSE(story().TestPlay);
   EXPECT_TRUE(ed().Visible());
   EXPECT_FALSE(m().Visible());
   EXPECT_TRUE(modified());
@@ -203,7 +203,7 @@ TEST_F(EditorTestPlayTest, SaveThenTestStopsWhenTheSaveFails) {
 TEST_F(EditorTestPlayTest, SaveThenTestClearsTheMarkF5LeavesIt) {
   place(ElmHero, {22});
   ed().pressKey(vbKeyF1 + 4);  // F5
-  EXPECT_TRUE(GS().TestPlay);
+  EXPECT_TRUE(story().TestPlay);
   EXPECT_TRUE(modified());
   EXPECT_EQ(blocks(5).value(0).value(12), "00") << "F5 does not save the slot";
   finishIntro();
@@ -211,7 +211,7 @@ TEST_F(EditorTestPlayTest, SaveThenTestClearsTheMarkF5LeavesIt) {
 
   ed().LabelSaveTime->setCaption(QString());
   ed().pressKey('R', ShiftMaskCtrl);
-  EXPECT_TRUE(GS().TestPlay);
+  EXPECT_TRUE(story().TestPlay);
   EXPECT_FALSE(modified());
   EXPECT_FALSE(ed().LabelSaveTime->Caption().isEmpty());
   EXPECT_EQ(blocks(5).value(0).value(12), "22");
@@ -220,7 +220,7 @@ TEST_F(EditorTestPlayTest, SaveThenTestClearsTheMarkF5LeavesIt) {
 
 TEST_F(EditorTestPlayTest, AnswerMakingMarkTogglesAndStaysAcrossTestsAndSlots) {
   EXPECT_FALSE(ed().mnuAnsMake->Checked());
-  EXPECT_EQ(GS().AnsMake, ed().mnuAnsMake->Checked());
+  EXPECT_EQ(story().AnsMake, ed().mnuAnsMake->Checked());
   ed().mnuAnsMake->click();
   EXPECT_TRUE(ed().mnuAnsMake->Checked());
   ed().ComConvert->click();

@@ -80,11 +80,11 @@ class EndingTest : public ScreenTest {
     writeMap({StageFromPicture(30, {"20@ 20Y"})});
   }
   FormEnding& e() { return forms().Ending(); }
-  int16_t step() const { return GS().EndingStep; }
+  int16_t step() const { return forms().Ending().EndingStep; }
   // Story play of stage 30 up to the end of its intro.
   void playStageThirty() {
     startGame();
-    GS().StageNo = 30;
+    story().StageNo = 30;
     game().GoToScreen(2);
     finishIntro();
     platform::ClearRecordedAudio();
@@ -94,24 +94,24 @@ class EndingTest : public ScreenTest {
     playStageThirty();
     key(vbKeyRight);  // takes the only flower
     ASSERT_EQ(step(), -1);
-    GS().PlaySeconds = seconds;
-    GS().PlayTimeKnown = known;
+    story().PlaySeconds = seconds;
+    story().PlayTimeKnown = known;
     platform::ClearRecordedAudio();
   }
   void advanceToStep(int s) {
     ASSERT_TRUE(platform::AdvanceUntil([&] { return step() >= s; }, 200000)) << "step " << s;
   }
   int16_t savedStage() {
-    GS().StageReached = 0;
-    LoadPlayInfo();
-    return GS().StageReached;
+    story().StageReached = 0;
+    game().LoadPlayInfo();
+    return story().StageReached;
   }
   QPointF centre(const SizingLabel* l) const { return {l->Left() + l->Width() / 2.0, l->Top() + l->Height() / 2.0}; }
   int asked() const { return static_cast<int>(AskedMessages().size()); }
 };
 
 TEST_F(EndingTest, OpeningSavesStageThirtyPlaysTrackThirteenAndWaits) {
-  GS().StageReached = 12;
+  story().StageReached = 12;
   playStageThirty();
   forms().Main().mnuBGM->click();  // music off: the ending plays all the same
   platform::ClearRecordedAudio();
@@ -171,7 +171,6 @@ TEST_F(EndingTest, StaffRollPicturesAndClosingScreen) {
   for (const TimeCase tc : {TimeCase{-1, true}, TimeCase{0, false}}) {
     SCOPED_TRACE(tc.known);
     newGame();
-    GS().reset();
     platform::ResetRandom();
     startEnding(3725, tc.known);
     advanceToStep(5);
@@ -339,7 +338,6 @@ TEST_F(EndingTest, EscAsksBeforeTheClosingScreenAndEndsAtOnceAfter) {
     SCOPED_TRACE(c.atStep);
     SCOPED_TRACE(c.answer);
     newGame();
-    GS().reset();
     startEnding(0, -1);
     if (c.atStep >= 0) advanceToStep(c.atStep);
     ASSERT_EQ(step(), c.atStep);

@@ -67,20 +67,20 @@ TEST_F(FileChooserTest, KindsGiveTheirTypesAndPatterns) {
 }
 
 TEST_F(FileChooserTest, ConfirmNeedsAFileUnlessOnlyAFolderIsChosen) {
-  GS().ChooserOK = 0;
+  slotWindow().chooser.ChooserOK = 0;
   const int beeps = BeepCount();
   sd().ComDet_Click();
   EXPECT_EQ(BeepCount(), beeps + 1);
   EXPECT_TRUE(sd().Visible());
-  EXPECT_EQ(GS().ChooserOK, 0);
+  EXPECT_EQ(slotWindow().chooser.ChooserOK, 0);
 
   sd().FileSD->setEnabled(false);
   sd().ComDet_Click();
   sd().FileSD->setEnabled(true);
   EXPECT_EQ(BeepCount(), beeps + 1);
   EXPECT_FALSE(sd().Visible());
-  EXPECT_EQ(GS().ChooserOK, -1);
-  EXPECT_EQ(GS().ChosenDir, files_);
+  EXPECT_EQ(slotWindow().chooser.ChooserOK, -1);
+  EXPECT_EQ(slotWindow().chooser.ChosenDir, files_);
 }
 
 TEST_F(FileChooserTest, DoubleClickOnAFileConfirmsIt) {
@@ -93,21 +93,21 @@ TEST_F(FileChooserTest, DoubleClickOnAFileConfirmsIt) {
   QMouseEvent dbl(QEvent::MouseButtonDblClick, at, at, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(sd().FileSD->viewport(), &dbl);
   EXPECT_FALSE(sd().Visible());
-  EXPECT_EQ(GS().ChooserOK, -1);
-  EXPECT_EQ(GS().ChosenFile, "e.UNT");
-  EXPECT_EQ(ChosenPathOf(GS().ChosenFile), QDir(path("files/sub/e.UNT")).absolutePath());
+  EXPECT_EQ(slotWindow().chooser.ChooserOK, -1);
+  EXPECT_EQ(slotWindow().chooser.ChosenFile, "e.UNT");
+  EXPECT_EQ(slotWindow().chooser.pathOf(slotWindow().chooser.ChosenFile), QDir(path("files/sub/e.UNT")).absolutePath());
 }
 
 TEST_F(FileChooserTest, CancelKeepsTheLastChoice) {
-  GS().ChosenFile = "old.UNT";
-  GS().ChosenDir = "/old";
-  GS().ChooserOK = -1;
+  slotWindow().chooser.ChosenFile = "old.UNT";
+  slotWindow().chooser.ChosenDir = "/old";
+  slotWindow().chooser.ChooserOK = -1;
   sd().FileSD->setListIndex(0);
   sd().pressKey(vbKeyEscape);
   EXPECT_FALSE(sd().Visible());
-  EXPECT_EQ(GS().ChooserOK, 0);
-  EXPECT_EQ(GS().ChosenFile, "old.UNT");
-  EXPECT_EQ(GS().ChosenDir, "/old");
+  EXPECT_EQ(slotWindow().chooser.ChooserOK, 0);
+  EXPECT_EQ(slotWindow().chooser.ChosenFile, "old.UNT");
+  EXPECT_EQ(slotWindow().chooser.ChosenDir, "/old");
 }
 
 TEST_F(FileChooserTest, AnUnreadableDriveReturnsToTheFolderShownBefore) {
@@ -132,7 +132,7 @@ TEST_F(FileChooserTest, AnUnreadableDriveReturnsToTheFolderShownBefore) {
   sd().FileSD->setEnabled(false);
   sd().ComDet_Click();
   sd().FileSD->setEnabled(true);
-  EXPECT_EQ(ChosenPathOf("x.UNT"), "/x.UNT");
+  EXPECT_EQ(slotWindow().chooser.pathOf("x.UNT"), "/x.UNT");
 }
 
 TEST_F(FileChooserTest, CallersSetTheCaptionsAndGetTheDesignedOneBack) {
@@ -147,7 +147,7 @@ TEST_F(FileChooserTest, CallersSetTheCaptionsAndGetTheDesignedOneBack) {
     msg = sd().LabelMsg->Caption();
     sd().ComDet_Click();
   });
-  EXPECT_TRUE(forms().SD().Run(KindFlagUnit, designed + U("の保存"), U("保存"), "[x.UNT]", true));
+  EXPECT_TRUE(forms().SD().Run(KindFlagUnit, designed + U("の保存"), U("保存"), "[x.UNT]", true).ChooserOK);
   EXPECT_EQ(chooserCaptions, QStringList({U("ステージ単位データの保存")}));
   EXPECT_FALSE(listEnabled) << "saving chooses a folder only";
   EXPECT_TRUE(sd().FileSD->isEnabled());
@@ -156,7 +156,7 @@ TEST_F(FileChooserTest, CallersSetTheCaptionsAndGetTheDesignedOneBack) {
   EXPECT_EQ(sd().Caption(), designed);
 
   chooserCancels();
-  EXPECT_FALSE(forms().SD().Run(KindFlagAnswer, U("アンサーファイルの読込"), U("読込"), "m", false));
+  EXPECT_FALSE(forms().SD().Run(KindFlagAnswer, U("アンサーファイルの読込"), U("読込"), "m", false).ChooserOK);
   EXPECT_EQ(sd().Caption(), designed);
   EXPECT_EQ(sd().ComDet->text(), U("読込")) << "the next caller sets its own";
   EXPECT_EQ(sd().PatternList[0], "*.ANS");

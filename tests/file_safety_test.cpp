@@ -78,8 +78,8 @@ class FileSafetyTest : public SlotTest, public ::testing::WithParamInterface<Fil
   FormEdit& ed() { return forms().Edit(); }
   bool modified() { return ed().Caption().endsWith(U("～更新あり")); }
   void openEditor(int slot) {
-    GS().MapFilePath = userMap(1);
-    GS().StageNo = static_cast<int16_t>(slot);
+    story().MapFilePath = userMap(1);
+    story().StageNo = static_cast<int16_t>(slot);
     ed().EditStart();
     ed().Show();
   }
@@ -156,10 +156,9 @@ class FileSafetyTest : public SlotTest, public ::testing::WithParamInterface<Fil
   // The program started again from nothing but the files.
   void freshStart() {
     platform::StopWatchingFileCalls();
-    StopBgm();
+    game().music.StopBgm();
     newGame();
     ui::Form::ClearModalResponders();
-    GS().reset();
     answers.clear();
     typed.clear();
     startGame();
@@ -315,14 +314,14 @@ TEST_P(FileSafetyTest, EveryCallFailingOrCutOffLeavesTheOldFilesOrTheNew) {
 
 const FileOperation Operations[] = {
     {"play record save",
-     [](FileSafetyTest&) { GS().StageReached = 9; },
+     [](FileSafetyTest&) { story().StageReached = 9; },
      [](FileSafetyTest& t) {
        t.begin();
        game().SavePlayInfo();
      },
      [](FileSafetyTest&) {
        // Saving the record shows nothing; the file is the proof.
-       return playrecord::DecodeRecordFile(platform::ReadRawLines(PlayInfoPath()).lines).values.StageReached == 9;
+       return playrecord::DecodeRecordFile(platform::ReadRawLines(PlayInfoPath(story().DataDir)).lines).values.StageReached == 9;
      }},
     {"slot delete", [](FileSafetyTest&) {},
      [](FileSafetyTest& t) {
@@ -332,7 +331,7 @@ const FileOperation Operations[] = {
        });
      },
      [](FileSafetyTest& t) {
-       return t.count("Sound4") > 0 || IsEmptySlotCaption(GS().StageCaption[1][3]) ||
+       return t.count("Sound4") > 0 || IsEmptySlotCaption(slotWindow().StageCaption[1][3]) ||
               IsEmptySlotCaption(t.sel().OptStage[3]->text());
      }},
     {"slot copy", [](FileSafetyTest&) {},
@@ -346,7 +345,7 @@ const FileOperation Operations[] = {
        });
      },
      [](FileSafetyTest& t) {
-       return t.count("Sound9") > 0 || GS().StageCaption[2][5] == "05:alpha" || t.sel().OptStage[5]->text() == "05:alpha";
+       return t.count("Sound9") > 0 || slotWindow().StageCaption[2][5] == "05:alpha" || t.sel().OptStage[5]->text() == "05:alpha";
      }},
     {"clear all with its backup", [](FileSafetyTest&) {},
      [](FileSafetyTest& t) {
@@ -357,7 +356,7 @@ const FileOperation Operations[] = {
        });
      },
      [](FileSafetyTest& t) {
-       return t.count("Sound4") > 0 || t.shown("削除完了") || IsEmptySlotCaption(GS().StageCaption[1][3]);
+       return t.count("Sound4") > 0 || t.shown("削除完了") || IsEmptySlotCaption(slotWindow().StageCaption[1][3]);
      },
      {"YourMD01.BAK"}},
     {"import", [](FileSafetyTest&) {},
@@ -368,7 +367,7 @@ const FileOperation Operations[] = {
          s.mnuUNTLoad->click();
        });
      },
-     [](FileSafetyTest& t) { return t.count("Sound19") > 0 || GS().StageCaption[1][3] == "03:imported"; }},
+     [](FileSafetyTest& t) { return t.count("Sound19") > 0 || slotWindow().StageCaption[1][3] == "03:imported"; }},
     {"export", [](FileSafetyTest&) {},
      [](FileSafetyTest& t) {
        t.typed = {"alpha", ""};
@@ -388,11 +387,11 @@ const FileOperation Operations[] = {
        t.begin();
        t.ed().ComSave->click();
      },
-     [](FileSafetyTest& t) { return !t.modified() || GS().EditItem[55] != "12"; }},
+     [](FileSafetyTest& t) { return !t.modified() || editor().EditItem[55] != "12"; }},
     {"editor left with Yes",
      [](FileSafetyTest& t) {
        ui::Form::SetModalResponder("FormSelect", [](ui::Form& f) {
-         GS().SelectOK = 0;
+         slotWindow().SelectOK = 0;
          f.Hide();
        });
        t.openEditor(3);
@@ -409,7 +408,7 @@ const FileOperation Operations[] = {
        t.begin();
        t.ed().ComConvert->click();
      },
-     [](FileSafetyTest& t) { return forms().Main().Visible() || GS().TestPlay || !t.ed().Visible(); }},
+     [](FileSafetyTest& t) { return forms().Main().Visible() || story().TestPlay || !t.ed().Visible(); }},
     {"test block removal",
      [](FileSafetyTest& t) {
        t.openEditor(3);
@@ -422,12 +421,12 @@ const FileOperation Operations[] = {
      },
      [](FileSafetyTest&) {
        // Back in the editor either way; the file is the proof.
-       return !platform::ReadTextLines(GS().MapFilePath).lines.contains("@00");
+       return !platform::ReadTextLines(story().MapFilePath).lines.contains("@00");
      }},
     {"answer file save",
      [](FileSafetyTest&) {
-       GS().StageComment = "route";
-       GS().AnswerText = "045\r146\r";
+       editor().StageComment = "route";
+       session().setAnswerText("045\r146\r");
      },
      [](FileSafetyTest& t) {
        t.typed = {"route", ""};

@@ -25,7 +25,7 @@ class JumpScreenTest : public ScreenTest {
     ScreenTest::SetUp();
     writeMap({StageFromPicture(1, kPad)});
     startGame();
-    GS().StageNo = 1;
+    story().StageNo = 1;
     game().GoToScreen(2);
     finishIntro();
     platform::ClearRecordedAudio();
@@ -42,17 +42,17 @@ TEST_F(JumpScreenTest, EachChargeLevelJumpsItsDistance) {
   for (int level = 1; level <= 7; ++level) {
     SCOPED_TRACE(level);
     // Back to the pad after each jump.
-    GS().ObjectMap[4][GS().HeroRow] = "NO";
-    GS().HeroRow = 0;
-    GS().ObjectMap[4][0] = "QW";
-    GS().HeroFacing = 4;
+    board().ObjectMap[4][board().HeroRow] = "NO";
+    board().HeroRow = 0;
+    board().ObjectMap[4][0] = "QW";
+    board().HeroFacing = 4;
     m().ImgPirol->moveTwips(4 * 480, 0);
     charge(level);
-    EXPECT_EQ(GS().JumpCharge, level);
+    EXPECT_EQ(session().JumpCharge(), level);
     key(vbKeyX);
-    EXPECT_EQ(GS().HeroRow, cells[level]);
-    EXPECT_EQ(GS().ObjectMap[4][cells[level]], "QW");
-    EXPECT_EQ(GS().JumpCharging, 0);
+    EXPECT_EQ(board().HeroRow, cells[level]);
+    EXPECT_EQ(board().ObjectMap[4][cells[level]], "QW");
+    EXPECT_EQ(session().JumpCharging(), 0);
     EXPECT_NEAR(m().ImgPirol->TopTwips(), cells[level] * 480.0, 1.0) << "the arc ends a hair above the cell";
     EXPECT_TRUE(m().KeyPreview());
   }
@@ -70,13 +70,13 @@ TEST_F(JumpScreenTest, AFiveCellJumpSoundsChargeBigJumpAndLandingAndTakesTwoSeco
 TEST_F(JumpScreenTest, AnotherKeyWhileChargingCancelsWithSoundFifteen) {
   charge(3);
   key(vbKeyDown);
-  EXPECT_EQ(GS().JumpCharging, 0);
-  EXPECT_EQ(GS().HeroRow, 0) << "the arrow does not walk";
+  EXPECT_EQ(session().JumpCharging(), 0);
+  EXPECT_EQ(board().HeroRow, 0) << "the arrow does not walk";
   EXPECT_FALSE(m().TimerJump.Enabled());
   key(vbKeyX);
   advance(holdFor(2));
   key(vbKeyDelete);
-  EXPECT_EQ(GS().StageRunning, -1) << "Delete does not give up while charging";
+  EXPECT_EQ(session().StageRunning(), -1) << "Delete does not give up while charging";
   EXPECT_EQ(sounds(), (QStringList{"Sound14", "Sound15", "Sound14", "Sound15"}));
   EXPECT_EQ(m().PicMeter->surface().pixelColor(5, 5), QColor(Qt::white)) << "the meter is cleared";
 }
@@ -84,10 +84,10 @@ TEST_F(JumpScreenTest, AnotherKeyWhileChargingCancelsWithSoundFifteen) {
 TEST_F(JumpScreenTest, ReleaseAtChargeZeroAndOverchargeGiveNoJump) {
   key(vbKeyX);
   key(vbKeyX);
-  EXPECT_EQ(GS().HeroRow, 0);
-  EXPECT_EQ(GS().JumpCharging, 0);
+  EXPECT_EQ(board().HeroRow, 0);
+  EXPECT_EQ(session().JumpCharging(), 0);
   charge(8);  // the eighth tick overcharges
-  EXPECT_EQ(GS().JumpCharging, 0);
+  EXPECT_EQ(session().JumpCharging(), 0);
   EXPECT_EQ(sounds(), (QStringList{"Sound14", "Sound15", "Sound14", "Sound15"}));
 }
 
@@ -97,7 +97,7 @@ TEST_F(JumpScreenTest, XOffAJumpPadIsRefused) {
   platform::ClearRecordedAudio();
   key(vbKeyX);
   EXPECT_EQ(sounds(), QStringList{"Sound15"});
-  EXPECT_EQ(GS().JumpCharging, 0);
+  EXPECT_EQ(session().JumpCharging(), 0);
 }
 
 TEST_F(JumpScreenTest, KeysDuringTheFlightAreDropped) {
@@ -112,8 +112,8 @@ TEST_F(JumpScreenTest, KeysDuringTheFlightAreDropped) {
   during.setEnabled(true);
   key(vbKeyX);
   EXPECT_EQ(tries, 1);
-  EXPECT_EQ(GS().HeroRow, 3);
-  EXPECT_EQ(GS().HeroCol, 4) << "the arrow pressed in the air did not walk";
+  EXPECT_EQ(board().HeroRow, 3);
+  EXPECT_EQ(board().HeroCol, 4) << "the arrow pressed in the air did not walk";
 }
 
 TEST_F(JumpScreenTest, TheMeterFillsOneColouredSegmentPerLevel) {
@@ -144,7 +144,7 @@ class WarpTest : public ScreenTest {
     startGame();
   }
   void playStage(int stage) {
-    GS().StageNo = static_cast<int16_t>(stage);
+    story().StageNo = static_cast<int16_t>(stage);
     game().GoToScreen(2);
     finishIntro();
     platform::ClearRecordedAudio();
@@ -167,12 +167,12 @@ TEST_F(WarpTest, FallingIntoTheWarpCellOfStageSixteenGoesToStageTwentyFive) {
   EXPECT_EQ(m().LabelMsg->BackColor(), QColor(0, 0, 0));
   EXPECT_EQ(sounds(), (QStringList{"Sound14", "Sound13", "Sound0", "Sound2", "Sound23"}));
   EXPECT_TRUE(music().contains("open BGM11"));
-  EXPECT_EQ(GS().StageNo, 25);
+  EXPECT_EQ(story().StageNo, 25);
 }
 
 TEST_F(WarpTest, TheSameFallInUserPlayIsAMiss) {
-  GS().UserMapPlay = -1;
-  GS().StageNo = 16;
+  story().UserMapPlay = -1;
+  story().StageNo = 16;
   forms().Main().InitialTreat();
   finishIntro();
   key(vbKeyShift, ShiftMaskShift);
@@ -181,7 +181,7 @@ TEST_F(WarpTest, TheSameFallInUserPlayIsAMiss) {
   advance(holdFor(5));
   key(vbKeyX);
   EXPECT_EQ(m().LabelMsg->Caption(), "MISS !");
-  EXPECT_EQ(GS().StageNo, 16);
+  EXPECT_EQ(story().StageNo, 16);
 }
 
 TEST_F(WarpTest, ClearingStageThirtyStartsTheEndingAfterSevenAndAHalfSeconds) {
@@ -190,5 +190,5 @@ TEST_F(WarpTest, ClearingStageThirtyStartsTheEndingAfterSevenAndAHalfSeconds) {
   key(vbKeyRight);
   // The ending then holds its first picture for 7 s before the banner.
   EXPECT_EQ(platform::NowMs() - t0, 180 + 4500 + 3000 + 7000);
-  EXPECT_EQ(GS().StageNo, 30) << "no stage 31 is set up";
+  EXPECT_EQ(story().StageNo, 30) << "no stage 31 is set up";
 }

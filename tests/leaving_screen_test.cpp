@@ -25,8 +25,8 @@ class LeavingTest : public ScreenTest {
   }
   // Story play at a stage, with the furthest saved stage given.
   void playAt(int stage, int reached) {
-    GS().StageReached = static_cast<int16_t>(reached);
-    GS().StageNo = static_cast<int16_t>(stage);
+    story().StageReached = static_cast<int16_t>(reached);
+    story().StageNo = static_cast<int16_t>(stage);
     game().GoToScreen(2);
     finishIntro();
     ui::AskedMessages().clear();
@@ -47,7 +47,7 @@ TEST_F(LeavingTest, AtAStageNotBeyondTheFurthestNothingIsAsked) {
   EXPECT_EQ(questions(), 0);
   EXPECT_FALSE(m().Visible());
   EXPECT_TRUE(forms().Title().Visible());
-  EXPECT_EQ(GS().LeftPlayScreen, -1);
+  EXPECT_EQ(story().LeftPlayScreen, -1);
   EXPECT_FALSE(m().TimerPlayTime.Enabled());
 
   const std::pair<const char*, std::function<void()>> ends[] = {
@@ -60,7 +60,7 @@ TEST_F(LeavingTest, AtAStageNotBeyondTheFurthestNothingIsAsked) {
     EXPECT_THROW(leave(), ProgramEnded);
     EXPECT_EQ(questions(), 0);
     EXPECT_FALSE(recordSaved());
-    EXPECT_EQ(GS().StageReached, 4);
+    EXPECT_EQ(story().StageReached, 4);
   }
 }
 
@@ -90,7 +90,7 @@ TEST_F(LeavingTest, F8AndF9AnswerYesNoAndCancel) {
     EXPECT_EQ(questions(), 1);
     EXPECT_EQ(ui::AskedMessages().back().style & 7, int(vbYesNoCancel));
     EXPECT_EQ(ui::AskedMessages().back().title, QString::fromUtf8("終了"));
-    EXPECT_EQ(GS().StageReached, c.reached);
+    EXPECT_EQ(story().StageReached, c.reached);
     EXPECT_EQ(recordSaved(), c.saved);
     if (!c.left) {
       EXPECT_TRUE(m().Visible());
@@ -109,9 +109,9 @@ TEST_F(LeavingTest, CancelOnF8KeepsTheCompanionAndTheAnswerGuide) {
   writeMap(blocks);
   ASSERT_EQ(platform::WriteTextLines(path("a.ANS"), {"@", "001", "011", "@"}), platform::FileStatus::Ok);
   ui::Form::SetModalResponder("FormSD", [this](ui::Form& f) {
-    GS().ChooserOK = -1;
-    GS().ChosenDir = dir.path();
-    GS().ChosenFile = "a.ANS";
+    slotWindow().chooser.ChooserOK = -1;
+    slotWindow().chooser.ChosenDir = dir.path();
+    slotWindow().chooser.ChosenFile = "a.ANS";
     f.Hide();
   });
   playAt(FormMain::CompanionStage, 3);
@@ -131,12 +131,12 @@ TEST_F(LeavingTest, CancelOnF8KeepsTheCompanionAndTheAnswerGuide) {
   EXPECT_TRUE(m().ImgZub->Enabled());
   EXPECT_TRUE(m().TimerAns.Enabled());
   EXPECT_TRUE(m().mnuAns->Checked());
-  EXPECT_EQ(GS().AnswerText, "001011");
+  EXPECT_EQ(session().AnswerText(), "001011");
   const bool shown = m().ImgGuide->Visible();
   advance(200);
   EXPECT_NE(m().ImgGuide->Visible(), shown) << "the mark still blinks";
   key(vbKeyDown);
-  EXPECT_EQ(GS().AnswerText, "011") << "and still leads";
+  EXPECT_EQ(session().AnswerText(), "011") << "and still leads";
 }
 
 TEST_F(LeavingTest, TheCloseBoxOffersOnlyYesAndNo) {
@@ -149,9 +149,9 @@ TEST_F(LeavingTest, TheCloseBoxOffersOnlyYesAndNo) {
 
 TEST_F(LeavingTest, UserPlayHidesTheMenuAndItsShortcutsAndLeavesByBack) {
   writeMap({StageFromPicture(0, kStage), StageFromPicture(3, kStage)}, "YourMD01.DAT");
-  GS().UserMapPlay = -1;
-  GS().StageNo = 3;
-  GS().MapFilePath = path("YourMD01.DAT");
+  story().UserMapPlay = -1;
+  story().StageNo = 3;
+  story().MapFilePath = path("YourMD01.DAT");
   m().InitialTreat();
   m().Show();
   finishIntro();
@@ -164,7 +164,7 @@ TEST_F(LeavingTest, UserPlayHidesTheMenuAndItsShortcutsAndLeavesByBack) {
   QStringList blockZero;
   ui::Form::SetModalResponder("FormSelect", [&](ui::Form& f) {
     auto& s = static_cast<FormSelect&>(f);
-    userPlayShown = GS().UserMapPlay;
+    userPlayShown = story().UserMapPlay;
     blockZero = platform::ReadTextLines(path("YourMD01.DAT")).lines;
     s.HScrMap->setValue(1);
     s.OptStage[5]->setValue(true);
@@ -179,16 +179,16 @@ TEST_F(LeavingTest, UserPlayHidesTheMenuAndItsShortcutsAndLeavesByBack) {
   EXPECT_TRUE(blockZero.contains("@03"));
   EXPECT_TRUE(sounds().contains("Sound6"));
   EXPECT_TRUE(m().Visible());
-  EXPECT_EQ(GS().UserMapPlay, -1);
-  EXPECT_EQ(GS().StageNo, 3);
+  EXPECT_EQ(story().UserMapPlay, -1);
+  EXPECT_EQ(story().StageNo, 3);
   EXPECT_TRUE(m().ComTestEnd->isVisibleTo(&m()));
 }
 
 TEST_F(LeavingTest, TheCloseBoxInUserPlayEndsAtOnce) {
   writeMap({StageFromPicture(3, kStage)}, "YourMD01.DAT");
-  GS().UserMapPlay = -1;
-  GS().StageNo = 3;
-  GS().MapFilePath = path("YourMD01.DAT");
+  story().UserMapPlay = -1;
+  story().StageNo = 3;
+  story().MapFilePath = path("YourMD01.DAT");
   m().InitialTreat();
   finishIntro();
   EXPECT_THROW(m().clickCloseBox(), ProgramEnded);

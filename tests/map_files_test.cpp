@@ -4,7 +4,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "common/game_state.h"
+#include "common/story.h"
 #include "common/map_files.h"
 #include "common/music.h"
 #include "platform/text_file.h"
@@ -24,13 +24,13 @@ QStringList block(int n, const QString& comment) {
 class MapFilesTest : public ::testing::Test {
  protected:
   QTemporaryDir dir;
+  Story story;
   void SetUp() override {
-    GS().reset();
-    GS().DataDir = dir.path();
+    story.DataDir = dir.path();
     SetEndProgramHook([] { throw Ended(); });
     ui::AskedMessages().clear();
   }
-  QString file(int map) { return MapFileOf(static_cast<int16_t>(map)); }
+  QString file(int map) { return MapFileOf(story.DataDir, static_cast<int16_t>(map)); }
   void write(int map, const QList<QStringList>& blocks) {
     QStringList lines{"head1", "head2"};
     for (const auto& b : blocks) lines << b;
@@ -48,8 +48,8 @@ class MapFilesTest : public ::testing::Test {
 
 TEST_F(MapFilesTest, RemovingABlockKeepsEverythingElseInOrder) {
   write(1, {block(3, "a"), block(5, "b"), block(7, "c")});
-  GS().MapFilePath = file(1);
-  EXPECT_EQ(DeleteStageBlock(5), BlockChange::Done);
+  story.MapFilePath = file(1);
+  EXPECT_EQ(DeleteStageBlock(story.MapFilePath, 5), BlockChange::Done);
   EXPECT_EQ(heads(1), (QStringList{"@03", "@07"}));
   EXPECT_EQ(read(1).first(), "head1");
   EXPECT_EQ(read(1).size(), 2 + 2 * 21);
@@ -70,8 +70,8 @@ TEST_F(MapFilesTest, RemovalCases) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     write(1, c.blocks);
-    GS().MapFilePath = file(1);
-    EXPECT_EQ(DeleteStageBlock(static_cast<int16_t>(c.remove)), BlockChange::Done);
+    story.MapFilePath = file(1);
+    EXPECT_EQ(DeleteStageBlock(story.MapFilePath, static_cast<int16_t>(c.remove)), BlockChange::Done);
     EXPECT_EQ(heads(1), c.headsAfter);
   }
 }
@@ -81,8 +81,8 @@ TEST_F(MapFilesTest, AHeadWithoutItsEndLeavesTheFileUnchanged) {
   cut.removeLast();
   write(1, {block(3, "a"), cut});
   const QStringList before = read(1);
-  GS().MapFilePath = file(1);
-  EXPECT_EQ(DeleteStageBlock(5), BlockChange::EndMissing);
+  story.MapFilePath = file(1);
+  EXPECT_EQ(DeleteStageBlock(story.MapFilePath, 5), BlockChange::EndMissing);
   EXPECT_EQ(read(1), before);
   EXPECT_EQ(MapFileMessage(file(1), BlockChange::EndMissing).title, QString::fromUtf8("致命的なエラー"));
   EXPECT_EQ(PickUpBlock(file(1), 5).status, BlockChange::PickUpEndMissing) << "a pick-up of a cut block is fatal";
@@ -94,35 +94,35 @@ TEST_F(MapFilesTest, RemovalWritesBackBytesItCannotDecodeUntouched) {
   QList<QByteArray> raw = platform::ReadRawLines(file(1)).lines;
   raw[2 + 11] = QByteArray("\x81\x7f broken");  // block 03's comment
   platform::WriteRawLines(file(1), raw);
-  GS().MapFilePath = file(1);
-  DeleteStageBlock(5);
+  story.MapFilePath = file(1);
+  DeleteStageBlock(story.MapFilePath, 5);
   EXPECT_EQ(platform::ReadRawLines(file(1)).lines.at(13), QByteArray("\x81\x7f broken"));
 }
 
 TEST_F(MapFilesTest, CopyReplacesTheTargetWithARenumberedCopy) {
   write(1, {block(3, "source"), block(7, "x")});
   write(2, {block(7, "old"), block(2, "keep")});
-  GS().MapFilePath = file(4);
-  CopyStageBlock(3, 1, 7, 2);
+  story.MapFilePath = file(4);
+  CopyStageBlock(story.DataDir, 3, 1, 7, 2);
   EXPECT_EQ(heads(2), (QStringList{"@02", "@07"}));
   EXPECT_TRUE(read(2).contains("source"));
   EXPECT_FALSE(read(2).contains("old"));
-  EXPECT_EQ(GS().MapFilePath, file(4)) << "the map file in use is put back";
+  EXPECT_EQ(story.MapFilePath, file(4)) << "the map file in use is put back";
   EXPECT_FALSE(platform::FileExists(dir.filePath("pickup.DAT")));
 }
 
 TEST_F(MapFilesTest, CopyOntoItselfMovesTheBlockToTheEndAndAnEmptySourceEmptiesTheTarget) {
   write(1, {block(3, "me"), block(4, "other")});
-  CopyStageBlock(3, 1, 3, 1);
+  CopyStageBlock(story.DataDir, 3, 1, 3, 1);
   EXPECT_EQ(heads(1), (QStringList{"@04", "@03"}));
   EXPECT_TRUE(read(1).contains("me"));
-  CopyStageBlock(9, 1, 4, 1);
+  CopyStageBlock(story.DataDir, 9, 1, 4, 1);
   EXPECT_EQ(heads(1), QStringList{"@03"});
 }
 
 TEST_F(MapFilesTest, ANewUserMapFileHasOnlyItsHeader) {
   write(3, {block(1, "gone")});
-  CreateUserMapFile(3);
+  CreateUserMapFile(story.DataDir, 3);
   EXPECT_EQ(read(3), (QStringList{"<YourMD03.DAT>", "<KORIMO MAPDATA FOR USERS>"}));
 }
 
@@ -142,7 +142,7 @@ TEST_F(MapFilesTest, CopyGivesTheBytesOfARemovalThenAnAppend) {
   f.write("head1\rhead2\r\n" + join(block(7, "old")) + "END@07\r\n" + join(block(2, "keep"), "\r") + join(block(7, "again")));
   f.write("tail without an end");
   f.close();
-  ASSERT_EQ(CopyStageBlock(3, 1, 7, 2).change, BlockChange::Done);
+  ASSERT_EQ(CopyStageBlock(story.DataDir, 3, 1, 7, 2).change, BlockChange::Done);
   QStringList copy = block(3, "source");
   copy.first() = "@07";
   copy.last() = "END@07";
@@ -153,9 +153,9 @@ TEST_F(MapFilesTest, CopyGivesTheBytesOfARemovalThenAnAppend) {
 TEST_F(MapFilesTest, AStalePickUpFileIsNeverRead) {
   write(1, {block(3, "a"), block(4, "b")});
   platform::WriteTextLines(dir.filePath("pickup.DAT"), block(5, "stale"));
-  ASSERT_EQ(CopyStageBlock(9, 1, 4, 1).change, BlockChange::Done) << "an empty source";
+  ASSERT_EQ(CopyStageBlock(story.DataDir, 9, 1, 4, 1).change, BlockChange::Done) << "an empty source";
   EXPECT_EQ(heads(1), QStringList{"@03"});
-  ASSERT_EQ(CopyStageBlock(3, 1, 6, 1).change, BlockChange::Done);
+  ASSERT_EQ(CopyStageBlock(story.DataDir, 3, 1, 6, 1).change, BlockChange::Done);
   EXPECT_FALSE(read(1).contains("stale"));
   EXPECT_EQ(platform::ReadTextLines(dir.filePath("pickup.DAT")).lines, block(5, "stale")) << "and never touched";
 }

@@ -5,7 +5,6 @@
 #include <QTemporaryDir>
 #include <vector>
 
-#include "common/game_state.h"
 #include "common/music.h"
 #include "platform/clock.h"
 #include "platform/music_device.h"
@@ -26,25 +25,22 @@ const QString kData = QStringLiteral(KORIMO_SOURCE_DIR "/data");
 class MusicTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    saved_ = GS();
     platform::SelectAudioBackend(platform::AudioBackendKind::Recording);
     platform::ClearRecordedAudio();
     setSettings(true, true);
-    GS().DataDir = kData;
-    GS().BgmSkipOnce = 0;
-    GS().BgmTest = 0;
+    story.DataDir = kData;
+    music.BgmSkipOnce = 0;
+    music.BgmTest = 0;
   }
   void TearDown() override {
-    StopBgm();
-    SetTitleMinimisedQuery(nullptr);
+    music.StopBgm();
     SetEndProgramHook(nullptr);
-    GS() = saved_;
     platform::SelectAudioBackend(platform::AudioBackendKind::Sdl);
   }
 
-  void setSettings(bool music, bool sound) {
-    GS().MusicOn = music;
-    GS().SoundOn = sound;
+  void setSettings(bool musicOn, bool soundOn) {
+    story.MusicOn = musicOn;
+    story.SoundOn = soundOn;
   }
   static QString track(const QString& n) { return QStringLiteral("open ") + kData + "/BGM" + n + ".mid"; }
   static QStringList log() { return platform::RecordedAudio(); }
@@ -62,7 +58,8 @@ class MusicTest : public ::testing::Test {
     return at;
   }
 
-  GameState saved_;
+  Story story;
+  Music music{story};
 };
 
 TEST_F(MusicTest, PlayBgmFollowsTheSettingsTable) {
@@ -82,43 +79,43 @@ TEST_F(MusicTest, PlayBgmFollowsTheSettingsTable) {
       {false, true, -1, "3", true},  {false, false, -1, "1", true}, {false, false, -1, "10", false},
   };
   for (const Case& c : cases) {
-    StopBgm();
+    music.StopBgm();
     setSettings(c.music, c.sound);
-    GS().BgmTest = c.bgmTest;
-    GS().BgmNo = c.track;
+    music.BgmTest = c.bgmTest;
+    music.BgmNo = c.track;
     platform::ClearRecordedAudio();
-    PlayBgm();
+    music.PlayBgm();
     const QString trace = QStringLiteral("music %1 sound %2 test %3 track %4: %5")
                               .arg(c.music).arg(c.sound).arg(c.bgmTest).arg(c.track).arg(log().join(", "));
     if (c.plays) {
       EXPECT_EQ(log(), QStringList({track(c.track), "play"})) << trace.toStdString();
-      EXPECT_TRUE(TimerBGM().Enabled()) << trace.toStdString();
-      EXPECT_EQ(BgmStatusMode().left(7).toUpper(), "PLAYING") << trace.toStdString();
+      EXPECT_TRUE(music.TimerBGM.Enabled()) << trace.toStdString();
+      EXPECT_EQ(Music::BgmStatusMode().left(7).toUpper(), "PLAYING") << trace.toStdString();
     } else {
       EXPECT_TRUE(log().isEmpty()) << trace.toStdString();
-      EXPECT_FALSE(TimerBGM().Enabled()) << trace.toStdString();
+      EXPECT_FALSE(music.TimerBGM.Enabled()) << trace.toStdString();
     }
   }
 }
 
 TEST_F(MusicTest, ARefusedTrackLeavesThePlayingOneAlone) {
-  GS().BgmNo = "0";
-  PlayBgm();
+  music.BgmNo = "0";
+  music.PlayBgm();
   setSettings(true, false);
-  GS().BgmNo = "10";
+  music.BgmNo = "10";
   platform::ClearRecordedAudio();
-  PlayBgm();
+  music.PlayBgm();
   EXPECT_TRUE(log().isEmpty());
-  EXPECT_TRUE(TimerBGM().Enabled());
+  EXPECT_TRUE(music.TimerBGM.Enabled());
   // A new track closes the old one before it opens.
-  GS().BgmNo = "12";
-  PlayBgm();
+  music.BgmNo = "12";
+  music.PlayBgm();
   EXPECT_EQ(log(), QStringList({"stop", "close", track("12"), "play"}));
 }
 
 TEST_F(MusicTest, ATrackRestartsAboutASecondAfterItsLastEvent) {
-  GS().BgmNo = "10";  // 3000 ms
-  PlayBgm();
+  music.BgmNo = "10";  // 3000 ms
+  music.PlayBgm();
   EXPECT_EQ(platform::BgmDevice().lengthMs(), 3000);
   const std::vector<int64_t> at = restartsWithin(10000);
   ASSERT_EQ(at.size(), 3u);
@@ -132,42 +129,43 @@ TEST_F(MusicTest, ATrackRestartsAboutASecondAfterItsLastEvent) {
 
 TEST_F(MusicTest, AfterAJingleTheNextTrackLoopsOneTickLater) {
   for (const int16_t skip : {int16_t(0), int16_t(-1)}) {
-    GS().BgmNo = "11";
-    PlayBgm();
-    GS().BgmSkipOnce = skip;  // as the outcome does after starting its jingle
-    TimerBGM().setEnabled(false);
+    music.BgmNo = "11";
+    music.PlayBgm();
+    music.BgmSkipOnce = skip;  // as the outcome does after starting its jingle
+    music.TimerBGM.setEnabled(false);
     platform::AdvanceMs(3500);
-    EXPECT_EQ(BgmStatusMode().left(7).toUpper(), "STOPPED");
-    GS().BgmNo = "10";  // the next stage's track (3000 ms)
-    PlayBgm();
+    EXPECT_EQ(Music::BgmStatusMode().left(7).toUpper(), "STOPPED");
+    music.BgmNo = "10";  // the next stage's track (3000 ms)
+    music.PlayBgm();
     const std::vector<int64_t> at = restartsWithin(8000);
     ASSERT_GE(at.size(), 2u) << "skip " << skip;
     const int64_t later = skip ? 1000 : 0;
     EXPECT_GE(at[0], 3000 + later) << "skip " << skip;
     EXPECT_LE(at[0], 3000 + later + 1050) << "skip " << skip;
     EXPECT_LE(at[1] - at[0], 3000 + 1050) << "later loops come at the usual pace";
-    EXPECT_EQ(GS().BgmSkipOnce, 0);
+    EXPECT_EQ(music.BgmSkipOnce, 0);
   }
 }
 
 TEST_F(MusicTest, TheLoopCheckIgnoresTheSettingsUntilStopBgm) {
-  GS().BgmNo = "10";
-  PlayBgm();
+  music.BgmNo = "10";
+  music.PlayBgm();
   setSettings(false, false);
   EXPECT_EQ(restartsWithin(4500).size(), 1u);
-  StopBgm();
-  EXPECT_FALSE(TimerBGM().Enabled());
+  music.StopBgm();
+  EXPECT_FALSE(music.TimerBGM.Enabled());
   EXPECT_EQ(log().mid(log().size() - 2), QStringList({"stop", "close"}));
   platform::ClearRecordedAudio();
   platform::AdvanceMs(5000);
   EXPECT_TRUE(log().isEmpty());
-  StopBgm();  // safe when nothing plays
+  music.StopBgm();  // safe when nothing plays
   EXPECT_TRUE(log().isEmpty());
 }
 
 // The settings menus of the title and of the play screen, on the real windows.
 TEST_F(MusicTest, SettingsFromEitherWindowKeepTheMarksEqual) {
   Game game;
+  game.story.DataDir = kData;
   FormTitle& title = game.forms.Title();
   FormMain& main = game.forms.Main();
   auto marksEqual = [&] {
@@ -177,24 +175,24 @@ TEST_F(MusicTest, SettingsFromEitherWindowKeepTheMarksEqual) {
   for (const bool fromTitle : {true, false}) {
     ui::MenuItem& bgm = *(fromTitle ? title.mnuBGM : main.mnuBGM);
     ui::MenuItem& sound = *(fromTitle ? title.mnuSound : main.mnuSound);
-    setSettings(true, true);
+    game.story.MusicOn = game.story.SoundOn = true;
     game.SettingsChanged();
-    GS().BgmNo = "12";
-    PlayBgm();
+    game.music.BgmNo = "12";
+    game.music.PlayBgm();
     platform::ClearRecordedAudio();
     bgm.click();  // off: stops at once
     EXPECT_FALSE(title.mnuBGM->Checked());
     marksEqual();
     EXPECT_EQ(log(), QStringList({"stop", "close"}));
-    EXPECT_FALSE(TimerBGM().Enabled());
+    EXPECT_FALSE(game.music.TimerBGM.Enabled());
     platform::ClearRecordedAudio();
     bgm.click();  // on: the current track from its start
     EXPECT_TRUE(title.mnuBGM->Checked());
     marksEqual();
     EXPECT_EQ(log(), QStringList({track("12"), "play"}));
 
-    GS().BgmNo = "11";  // a jingle that is playing goes on when effects are switched off
-    PlayBgm();
+    game.music.BgmNo = "11";  // a jingle that is playing goes on when effects are switched off
+    game.music.PlayBgm();
     platform::ClearRecordedAudio();
     sound.click();
     EXPECT_FALSE(title.mnuSound->Checked());
@@ -206,7 +204,7 @@ TEST_F(MusicTest, SettingsFromEitherWindowKeepTheMarksEqual) {
   }
   // The play screen's menu toggles from its own mark.
   main.mnuBGM->setChecked(false);
-  StopBgm();
+  game.music.StopBgm();
   platform::ClearRecordedAudio();
   main.mnuBGM->click();
   EXPECT_TRUE(title.mnuBGM->Checked());
@@ -215,44 +213,44 @@ TEST_F(MusicTest, SettingsFromEitherWindowKeepTheMarksEqual) {
 }
 
 TEST_F(MusicTest, MinimisingStopsAndRestoringRestartsFromTheStart) {
-  GS().BgmNo = "3";
-  PlayBgm();
+  music.BgmNo = "3";
+  music.PlayBgm();
   platform::AdvanceMs(2000);
   platform::ClearRecordedAudio();
-  OnSettingsWindowResize(true);
+  music.OnSettingsWindowResize(true);
   EXPECT_EQ(log(), QStringList({"stop", "close"}));
-  OnSettingsWindowResize(false);
+  music.OnSettingsWindowResize(false);
   EXPECT_EQ(log(), QStringList({"stop", "close", track("3"), "play"}));
   setSettings(false, true);
   platform::ClearRecordedAudio();
-  OnSettingsWindowResize(false);  // music off: the restore stays silent
+  music.OnSettingsWindowResize(false);  // music off: the restore stays silent
   EXPECT_TRUE(log().isEmpty());
 }
 
 TEST_F(MusicTest, EffectsPlayOnlyWithSoundOnAndTheTitleNotMinimised) {
   bool minimised = false;
-  SetTitleMinimisedQuery([&] { return minimised; });
-  PlaySoundEffect(SoundYellow);
+  music.TitleMinimised = [&] { return minimised; };
+  music.PlaySoundEffect(SoundYellow);
   EXPECT_EQ(log(), QStringList({"wave " + kData + "/Sound8.wav"}));
   minimised = true;
-  PlaySoundEffect(SoundYellow);
+  music.PlaySoundEffect(SoundYellow);
   minimised = false;
   setSettings(true, false);
-  PlaySoundEffect(SoundRed);
+  music.PlaySoundEffect(SoundRed);
   EXPECT_EQ(log().size(), 1);
   setSettings(false, true);  // the music setting does not count
-  PlaySoundEffect(SoundGuideStep);
+  music.PlaySoundEffect(SoundGuideStep);
   EXPECT_EQ(log().last(), "wave " + kData + "/Sound25.wav");
 }
 
 TEST_F(MusicTest, EndProgramStopsTheMusicFirst) {
   SetEndProgramHook([] { throw ProgramEnded(); });
-  GS().BgmNo = "13";
-  PlayBgm();
+  music.BgmNo = "13";
+  music.PlayBgm();
   platform::ClearRecordedAudio();
-  EXPECT_THROW(EndProgram(), ProgramEnded);
+  EXPECT_THROW(music.EndProgram(), ProgramEnded);
   EXPECT_EQ(log(), QStringList({"stop", "close"}));
-  EXPECT_FALSE(TimerBGM().Enabled());
+  EXPECT_FALSE(music.TimerBGM.Enabled());
 }
 
 // Bad or missing files and no sound card: silent, no crash, and the loop check
@@ -275,7 +273,7 @@ TEST_F(MusicTest, BadFilesAndNoDeviceAreSilent) {
   write("Sound1.wav", QByteArray());
   write("Sound2.wav", QByteArray(500, '\x11'));
   write("Sound3.wav", "RIFF\xff\xff\xff\x7fWAVEfmt \x10\x00\x00\x00");
-  GS().DataDir = dir.path();
+  story.DataDir = dir.path();
 
   struct Back {
     platform::AudioBackendKind kind;
@@ -290,23 +288,23 @@ TEST_F(MusicTest, BadFilesAndNoDeviceAreSilent) {
     platform::SelectAudioBackend(b.kind);
     platform::ClearRecordedAudio();
     for (const char* n : {"0", "1", "2", "3", "4"}) {  // 0 is missing
-      GS().BgmNo = n;
-      PlayBgm();
+      music.BgmNo = n;
+      music.PlayBgm();
       EXPECT_FALSE(platform::BgmDevice().isOpen()) << b.driver << " track " << n;
-      EXPECT_EQ(BgmStatusMode(), QString(16, ' ')) << "a failed query leaves the reply as it was";
+      EXPECT_EQ(Music::BgmStatusMode(), QString(16, ' ')) << "a failed query leaves the reply as it was";
       platform::AdvanceMs(2500);
-      StopBgm();
+      music.StopBgm();
     }
-    for (int16_t s : {0, 1, 2, 3}) PlaySoundEffect(s);
+    for (int16_t s : {0, 1, 2, 3}) music.PlaySoundEffect(s);
     for (const QString& line : platform::RecordedAudio())
       EXPECT_FALSE(line.startsWith("open") || line.startsWith("play")) << line.toStdString();
   }
   // A real track with no sound card: silent, and nothing claims it stopped.
-  GS().DataDir = kData;
-  GS().BgmNo = "10";
-  PlayBgm();
-  EXPECT_NE(BgmStatusMode().left(7).toUpper(), "STOPPED");
-  StopBgm();
+  story.DataDir = kData;
+  music.BgmNo = "10";
+  music.PlayBgm();
+  EXPECT_NE(Music::BgmStatusMode().left(7).toUpper(), "STOPPED");
+  music.StopBgm();
   qputenv("SDL_AUDIODRIVER", oldDriver);
 }
 

@@ -131,7 +131,7 @@ class PaintedPlayTest : public ScreenTest {
   FormMain& m() { return forms().Main(); }
   void startStage() {
     startGame();
-    GS().StageNo = 1;
+    story().StageNo = 1;
     game().GoToScreen(2);
   }
 };
@@ -200,10 +200,10 @@ TEST_F(PaintedPlayTest, TheWholeEndingIsOnTheScreenAtEveryPause) {
   // The same record the smoke test starts the real program with.
   ASSERT_TRUE(QFile::copy(KORIMO_SOURCE_DIR "/tests/data/PlayInfo-stage30.DAT", path("PlayInfo.DAT")));
   startGame();
-  ASSERT_EQ(GS().StageReached, 30);
+  ASSERT_EQ(story().StageReached, 30);
   forms().Title().mnuContinue->click();
   finishIntro();
-  ASSERT_EQ(GS().StageNo, 30);
+  ASSERT_EQ(story().StageNo, 30);
 
   struct Seen {
     int step;
@@ -213,7 +213,7 @@ TEST_F(PaintedPlayTest, TheWholeEndingIsOnTheScreenAtEveryPause) {
   int pauses = 0, unpainted = 0;
   {
     PauseWatch watch([&](int ms) {
-      const int step = GS().EndingStep;
+      const int step = forms().Ending().EndingStep;
       if (step == 0) return;  // not yet begun
       FormEnding& e = forms().Ending();
       if (!e.isVisible()) return;
@@ -231,8 +231,8 @@ TEST_F(PaintedPlayTest, TheWholeEndingIsOnTheScreenAtEveryPause) {
     m().PicAdvice->setFocus();
     ASSERT_EQ(QApplication::focusWidget(), m().PicAdvice);
     key('K', ShiftMaskCtrl | ShiftMaskShift);
-    ASSERT_EQ(GS().EndingStep, -1) << "the ending has begun";
-    ASSERT_TRUE(platform::AdvanceUntil([] { return GS().EndingStep >= 19; }, 400000));
+    ASSERT_EQ(forms().Ending().EndingStep, -1) << "the ending has begun";
+    ASSERT_TRUE(platform::AdvanceUntil([] { return forms().Ending().EndingStep >= 19; }, 400000));
     advance(2000);  // the closing screen flashes
   }
   EXPECT_GT(pauses, 300) << "the dissolves pause at each of their cells";

@@ -10,7 +10,6 @@
 #include <functional>
 #include <sys/resource.h>
 
-#include "common/game_state.h"
 #include "common/play_record_codec.h"
 #include "platform/text_file.h"
 #include "shell/game.h"
@@ -163,23 +162,20 @@ class PlayRecordFile : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(dir.isValid());
-    GS().reset();
-    GS().DataDir = dir.path();
+    game.story.DataDir = dir.path();
     for (bool* setting : settings()) *setting = true;
     ui::AskedMessages().clear();
   }
-  void TearDown() override { GS().reset(); }
-
-  static std::vector<bool*> settings() { return {&GS().MusicOn, &GS().SoundOn}; }
+  std::vector<bool*> settings() { return {&game.story.MusicOn, &game.story.SoundOn}; }
   void LoadPlayInfo() { game.LoadPlayInfo(); }
   void SavePlayInfo() { game.SavePlayInfo(); }
   void writeBytes(const QByteArray& bytes) {
-    QFile f(PlayInfoPath());
+    QFile f(PlayInfoPath(dir.path()));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(bytes);
   }
   QByteArray readBytes() {
-    QFile f(PlayInfoPath());
+    QFile f(PlayInfoPath(dir.path()));
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
   }
   void expectBadRecordMessage() {
@@ -188,8 +184,8 @@ class PlayRecordFile : public ::testing::Test {
     EXPECT_EQ(m.prompt, QString::fromUtf8("セーヴデータが読めません。\rこれまでセーヴされたものは、すべて無効となります。"));
     EXPECT_EQ(m.title, QString::fromUtf8("エラー"));
     EXPECT_EQ(m.style, ui::vbOKOnly | ui::vbCritical);
-    EXPECT_EQ(GS().StageReached, 1);
-    EXPECT_EQ(GS().PlayTimeKnown, 0);
+    EXPECT_EQ(game.story.StageReached, 1);
+    EXPECT_EQ(game.story.PlayTimeKnown, 0);
   }
 
   QTemporaryDir dir;
@@ -197,59 +193,59 @@ class PlayRecordFile : public ::testing::Test {
 };
 
 TEST_F(PlayRecordFile, SavedRecordReadsBack) {
-  GS().StageReached = 23;
-  GS().PlaySeconds = 86399;
-  GS().PlayTimeKnown = -1;
-  GS().MusicOn = false;
+  game.story.StageReached = 23;
+  game.story.PlaySeconds = 86399;
+  game.story.PlayTimeKnown = -1;
+  game.story.MusicOn = false;
   SavePlayInfo();
-  const auto lines = platform::ReadTextLines(PlayInfoPath()).lines;
+  const auto lines = platform::ReadTextLines(PlayInfoPath(dir.path())).lines;
   ASSERT_EQ(lines.size(), 3);
   EXPECT_EQ(lines[0], "<Players' Information> For Korimo");
   EXPECT_TRUE(readBytes().endsWith("\r\n"));
 
-  GS().StageReached = 2;
-  GS().PlaySeconds = 0;
-  GS().PlayTimeKnown = 0;
+  game.story.StageReached = 2;
+  game.story.PlaySeconds = 0;
+  game.story.PlayTimeKnown = 0;
   LoadPlayInfo();
   EXPECT_TRUE(ui::AskedMessages().empty());
-  EXPECT_EQ(GS().StageReached, 23);
-  EXPECT_EQ(GS().PlaySeconds, 86399);
-  EXPECT_EQ(GS().PlayTimeKnown, -1);
-  EXPECT_FALSE(GS().MusicOn);
-  EXPECT_TRUE(GS().SoundOn);
+  EXPECT_EQ(game.story.StageReached, 23);
+  EXPECT_EQ(game.story.PlaySeconds, 86399);
+  EXPECT_EQ(game.story.PlayTimeKnown, -1);
+  EXPECT_FALSE(game.story.MusicOn);
+  EXPECT_TRUE(game.story.SoundOn);
 }
 
 TEST_F(PlayRecordFile, UnknownTimeStaysUnknown) {
-  GS().StageReached = 6;
-  GS().PlaySeconds = 500;
-  GS().PlayTimeKnown = 0;
+  game.story.StageReached = 6;
+  game.story.PlaySeconds = 500;
+  game.story.PlayTimeKnown = 0;
   SavePlayInfo();
-  EXPECT_EQ(platform::ReadTextLines(PlayInfoPath()).lines.value(2).size(), 10);
+  EXPECT_EQ(platform::ReadTextLines(PlayInfoPath(dir.path())).lines.value(2).size(), 10);
   LoadPlayInfo();
   EXPECT_TRUE(ui::AskedMessages().empty());
-  EXPECT_EQ(GS().StageReached, 6);
-  EXPECT_EQ(GS().PlayTimeKnown, 0);
-  EXPECT_EQ(GS().PlaySeconds, 0);
+  EXPECT_EQ(game.story.StageReached, 6);
+  EXPECT_EQ(game.story.PlayTimeKnown, 0);
+  EXPECT_EQ(game.story.PlaySeconds, 0);
 }
 
 TEST_F(PlayRecordFile, FirstStartHasNoRecord) {
   for (bool* setting : settings()) *setting = false;
-  GS().StageReached = 9;
+  game.story.StageReached = 9;
   LoadPlayInfo();
   EXPECT_TRUE(ui::AskedMessages().empty());
-  EXPECT_EQ(GS().StageReached, 1);
-  EXPECT_EQ(GS().PlayTimeKnown, -1);
-  EXPECT_EQ(GS().PlaySeconds, 0);
+  EXPECT_EQ(game.story.StageReached, 1);
+  EXPECT_EQ(game.story.PlayTimeKnown, -1);
+  EXPECT_EQ(game.story.PlaySeconds, 0);
   for (bool* setting : settings()) EXPECT_TRUE(*setting);
 }
 
 TEST_F(PlayRecordFile, DamagedRecordStartsAgainFromStageOne) {
   const QString line = EncodeRecordLine(Values(12, true, false, 100));
-  ASSERT_EQ(platform::WriteTextLines(PlayInfoPath(), File(Bumped(line, 6))), platform::FileStatus::Ok);
+  ASSERT_EQ(platform::WriteTextLines(PlayInfoPath(dir.path()), File(Bumped(line, 6))), platform::FileStatus::Ok);
   LoadPlayInfo();
   expectBadRecordMessage();
   // The settings read before the failed check stay.
-  EXPECT_FALSE(GS().SoundOn);
+  EXPECT_FALSE(game.story.SoundOn);
 }
 
 // Only the record line is read and judged: the title and date lines may hold
@@ -282,14 +278,14 @@ TEST_F(PlayRecordFile, OnlyTheRecordLineIsJudged) {
       continue;
     }
     EXPECT_TRUE(ui::AskedMessages().empty());
-    EXPECT_EQ(GS().StageReached, 12);
-    EXPECT_EQ(GS().PlaySeconds, 100);
-    EXPECT_FALSE(GS().SoundOn) << "the settings are kept";
+    EXPECT_EQ(game.story.StageReached, 12);
+    EXPECT_EQ(game.story.PlaySeconds, 100);
+    EXPECT_FALSE(game.story.SoundOn) << "the settings are kept";
   }
 }
 
 TEST_F(PlayRecordFile, ARecordThatCannotBeReadGivesTheBadRecordMessage) {
-  ASSERT_EQ(platform::WriteTextLines(PlayInfoPath(), File(EncodeRecordLine(Values(12)))), platform::FileStatus::Ok);
+  ASSERT_EQ(platform::WriteTextLines(PlayInfoPath(dir.path()), File(EncodeRecordLine(Values(12)))), platform::FileStatus::Ok);
   for (int call = 1; call <= 3; ++call) {  // open, read, close
     SCOPED_TRACE(call);
     ui::AskedMessages().clear();
@@ -303,9 +299,9 @@ TEST_F(PlayRecordFile, ARecordThatCannotBeReadGivesTheBadRecordMessage) {
 
 // A write that fails before the rename leaves the old record whole and says so.
 TEST_F(PlayRecordFile, FailedWriteKeepsTheOldRecord) {
-  GS().StageReached = 14;
-  GS().PlayTimeKnown = -1;
-  GS().PlaySeconds = 77;
+  game.story.StageReached = 14;
+  game.story.PlayTimeKnown = -1;
+  game.story.PlaySeconds = 77;
   SavePlayInfo();
   const QByteArray before = readBytes();
   ASSERT_FALSE(before.isEmpty());
@@ -318,7 +314,7 @@ TEST_F(PlayRecordFile, FailedWriteKeepsTheOldRecord) {
   struct rlimit tiny = old;
   tiny.rlim_cur = 8;
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tiny), 0);
-  GS().StageReached = 20;
+  game.story.StageReached = 20;
   SavePlayInfo();
   setrlimit(RLIMIT_FSIZE, &old);
   std::signal(SIGXFSZ, oldHandler);
@@ -328,8 +324,8 @@ TEST_F(PlayRecordFile, FailedWriteKeepsTheOldRecord) {
   ASSERT_EQ(ui::AskedMessages().size(), 1u);
   EXPECT_EQ(ui::AskedMessages()[0].title, QString::fromUtf8("エラー"));
   LoadPlayInfo();
-  EXPECT_EQ(GS().StageReached, 14);
-  EXPECT_EQ(GS().PlaySeconds, 77);
+  EXPECT_EQ(game.story.StageReached, 14);
+  EXPECT_EQ(game.story.PlaySeconds, 77);
 }
 
 }  // namespace

@@ -32,7 +32,7 @@ class PlayScreenTest : public ScreenTest {
   // Story play of a stage, up to the end of its intro.
   void play(int stage) {
     startGame();
-    GS().StageNo = static_cast<int16_t>(stage);
+    story().StageNo = static_cast<int16_t>(stage);
     game().GoToScreen(2);
     finishIntro();
     platform::ClearRecordedAudio();
@@ -45,9 +45,9 @@ TEST_F(PlayScreenTest, AStepTakesFourQuarterStepsWithThreePausesAndSoundsAtItsEn
   const int64_t t0 = platform::NowMs();
   key(vbKeyRight);
   EXPECT_EQ(platform::NowMs() - t0, 180);
-  EXPECT_EQ(GS().HeroCol, 2);
-  EXPECT_EQ(GS().ObjectMap[1][1], "NO");
-  EXPECT_EQ(GS().ObjectMap[2][1], "QW");
+  EXPECT_EQ(board().HeroCol, 2);
+  EXPECT_EQ(board().ObjectMap[1][1], "NO");
+  EXPECT_EQ(board().ObjectMap[2][1], "QW");
   EXPECT_EQ(m().ImgPirol->LeftTwips(), 960);
   EXPECT_EQ(m().ImgPirol->Picture(), m().PicElm[18]) << "standing, facing right";
   EXPECT_EQ(sounds(), QStringList{"Sound0"});
@@ -57,25 +57,25 @@ TEST_F(PlayScreenTest, AStepTakesFourQuarterStepsWithThreePausesAndSoundsAtItsEn
 TEST_F(PlayScreenTest, TurningDiggingAndRefusals) {
   play(1);
   key(vbKeyShift, ShiftMaskShift);  // down -> left
-  EXPECT_EQ(GS().HeroFacing, 1);
+  EXPECT_EQ(board().HeroFacing, 1);
   EXPECT_EQ(m().ImgPirol->Picture(), m().PicElm[19]);
   key(vbKeyLeft);  // a wall: facing only, no sound, no walk
-  EXPECT_EQ(GS().HeroCol, 1);
+  EXPECT_EQ(board().HeroCol, 1);
   key(vbKeyUp);  // wall above
-  EXPECT_EQ(GS().HeroFacing, 2);
+  EXPECT_EQ(board().HeroFacing, 2);
   EXPECT_EQ(m().ImgPirol->Picture(), m().PicElm[19]) << "a refused step does not turn the picture";
   key(vbKeyZ);  // a wall cannot be dug
   key(vbKeyX);  // not a jump pad
   key(vbKeyRight);
   key(vbKeyDown);  // onto dark grass (2,2)? the hero stands on (2,1) facing down at (2,2) "22"
-  EXPECT_EQ(GS().HeroRow, 2);
+  EXPECT_EQ(board().HeroRow, 2);
   key(vbKeyRight);  // (3,2) light grass
   key(vbKeyShift, ShiftMaskShift);  // right -> down: faces (3,3) which holds the red flower
   key(vbKeyZ);  // a flower stands there
   key(vbKeyShift, ShiftMaskShift);  // down -> left: faces (2,2), dark grass
   key(vbKeyZ);
-  EXPECT_EQ(GS().GroundMap[2][2], "14");
-  EXPECT_EQ(GS().ObjectMap[2][2], "EH");
+  EXPECT_EQ(board().GroundMap[2][2], "14");
+  EXPECT_EQ(board().ObjectMap[2][2], "EH");
   EXPECT_EQ(sounds(), (QStringList{"Sound7", "Sound6", "Sound15", "Sound0", "Sound0", "Sound0", "Sound7", "Sound6",
                                    "Sound7", "Sound5"}));
 }
@@ -93,17 +93,17 @@ TEST_F(PlayScreenTest, GiveUpShowsItsBannerForThreeAndAHalfSecondsThenTheSameSta
   EXPECT_FALSE(m().LabelMsg->isVisible()) << "hidden again by the rebuild";
   EXPECT_TRUE(music().contains("open BGM10"));
   // The same stage, from its intro.
-  EXPECT_EQ(GS().StageNo, 1);
-  EXPECT_EQ(GS().HeroCol, 1);
-  EXPECT_EQ(GS().PlayActive, 0);
+  EXPECT_EQ(story().StageNo, 1);
+  EXPECT_EQ(board().HeroCol, 1);
+  EXPECT_EQ(session().PlayActive(), 0);
   EXPECT_FALSE(m().KeyPreview());
   finishIntro();
-  EXPECT_EQ(GS().PlayActive, -1);
+  EXPECT_EQ(session().PlayActive(), -1);
 }
 
 TEST_F(PlayScreenTest, WithoutSoundTheBannerWaitsOnlyOnePointThreeSeconds) {
   play(1);
-  GS().SoundOn = false;
+  story().SoundOn = false;
   game().SettingsChanged();
   const int64_t t0 = platform::NowMs();
   key(vbKeyDelete);
@@ -121,7 +121,7 @@ TEST_F(PlayScreenTest, StepOntoSpikesSpinsTheHeroThenMiss) {
   EXPECT_EQ(m().LabelMsg->ForeColor(), QColor(255, 255, 255));
   EXPECT_EQ(m().LabelMsg->BackColor(), QColor(255, 0, 0));
   EXPECT_EQ(sounds().mid(0, 2), (QStringList{"Sound3", "Sound4"}));
-  EXPECT_EQ(GS().StageNo, 1) << "a miss plays the same stage again";
+  EXPECT_EQ(story().StageNo, 1) << "a miss plays the same stage again";
 }
 
 TEST_F(PlayScreenTest, ClearGoesOnToTheNextStageAfterSixSeconds) {
@@ -133,7 +133,7 @@ TEST_F(PlayScreenTest, ClearGoesOnToTheNextStageAfterSixSeconds) {
   EXPECT_EQ(m().LabelMsg->BackColor(), QColor(0, 0, 128));
   EXPECT_EQ(sounds().first(), "Sound8");
   EXPECT_TRUE(music().contains("open BGM11"));
-  EXPECT_EQ(GS().StageNo, 3) << "stage 2 cleared leads to stage 3";
+  EXPECT_EQ(story().StageNo, 3) << "stage 2 cleared leads to stage 3";
 }
 
 TEST_F(PlayScreenTest, PushingAStoneIntoAHoleFillsIt) {
@@ -142,12 +142,12 @@ TEST_F(PlayScreenTest, PushingAStoneIntoAHoleFillsIt) {
   key(vbKeyRight);  // takes the yellow flower at (3,1)
   platform::ClearRecordedAudio();
   key(vbKeyRight);  // pushes the stone at (4,1) into the hole at (5,1)
-  EXPECT_EQ(GS().MoveKind, MoveStoneFillsHole13);
+  EXPECT_EQ(board().MoveKind, MoveStoneFillsHole13);
   EXPECT_EQ(sounds(), QStringList{"Sound4"}) << "filling a hole is no plain push";
-  EXPECT_EQ(GS().GroundMap[5][1], "23");
-  EXPECT_EQ(GS().ObjectMap[5][1], "NO");
+  EXPECT_EQ(board().GroundMap[5][1], "23");
+  EXPECT_EQ(board().ObjectMap[5][1], "NO");
   EXPECT_FALSE(m().ImgStone[0]->Visible());
-  EXPECT_EQ(GS().HeroCol, 4);
+  EXPECT_EQ(board().HeroCol, 4);
 }
 
 TEST_F(PlayScreenTest, KeysPressedDuringAWalkAreDropped) {
@@ -157,46 +157,46 @@ TEST_F(PlayScreenTest, KeysPressedDuringAWalkAreDropped) {
   QCoreApplication::postEvent(&m(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier));
   key(vbKeyRight);
   platform::DoEvents();
-  EXPECT_EQ(GS().HeroCol, 2) << "only the first step was walked";
+  EXPECT_EQ(board().HeroCol, 2) << "only the first step was walked";
 }
 
 TEST_F(PlayScreenTest, HoldingAnArrowWalksStepAfterStep) {
   play(1);
   for (int i = 0; i < 3; ++i) key(vbKeyRight);
-  EXPECT_EQ(GS().HeroCol, 4) << "a step, the flower, the stone into the hole";
-  EXPECT_EQ(GS().YellowTaken, 1);
-  EXPECT_EQ(GS().GroundMap[5][1], "23");
+  EXPECT_EQ(board().HeroCol, 4) << "a step, the flower, the stone into the hole";
+  EXPECT_EQ(board().YellowTaken, 1);
+  EXPECT_EQ(board().GroundMap[5][1], "23");
 }
 
 TEST_F(PlayScreenTest, KeysDoNothingWhilePlayIsNotActive) {
   play(1);
-  GS().PlayActive = 0;
+  session().setPlayActive(false);
   m().QuarterStep = 3;
   key(vbKeyRight);
   key(vbKeyShift, ShiftMaskShift);
-  EXPECT_EQ(GS().HeroCol, 1);
-  EXPECT_EQ(GS().HeroFacing, 4);
+  EXPECT_EQ(board().HeroCol, 1);
+  EXPECT_EQ(board().HeroFacing, 4);
   EXPECT_EQ(m().QuarterStep, 3);
 }
 
 TEST_F(PlayScreenTest, PlayTimeCountsStoryPlayOnly) {
   play(1);
-  const int32_t before = GS().PlaySeconds;
+  const int32_t before = story().PlaySeconds;
   advance(90000);
-  EXPECT_EQ(GS().PlaySeconds - before, 90);
+  EXPECT_EQ(story().PlaySeconds - before, 90);
   // The banner and the next intro do not count.
   key(vbKeyDelete);
-  const int32_t afterOutcome = GS().PlaySeconds;
+  const int32_t afterOutcome = story().PlaySeconds;
   finishIntro();
-  EXPECT_EQ(GS().PlaySeconds, afterOutcome);
+  EXPECT_EQ(story().PlaySeconds, afterOutcome);
 }
 
 TEST_F(PlayScreenTest, UserPlayCountsNoTimeAndAsksToPlayAgainAfterClear) {
   writeMap({StageFromPicture(4, kSecond)}, "YourMD01.DAT");
   startGame();
-  GS().UserMapPlay = -1;
-  GS().StageNo = 4;
-  GS().MapFilePath = path("YourMD01.DAT");
+  story().UserMapPlay = -1;
+  story().StageNo = 4;
+  story().MapFilePath = path("YourMD01.DAT");
   forms().Main().InitialTreat();
   forms().Main().Show();
   finishIntro();
@@ -204,31 +204,31 @@ TEST_F(PlayScreenTest, UserPlayCountsNoTimeAndAsksToPlayAgainAfterClear) {
   EXPECT_FALSE(m().mnuEndP->Visible());
   EXPECT_TRUE(m().mnuAns->Enabled());
   advance(5000);
-  EXPECT_EQ(GS().PlaySeconds, 0);
+  EXPECT_EQ(story().PlaySeconds, 0);
   answers = {vbYes};
   key(vbKeyRight);
   EXPECT_EQ(ui::AskedMessages().back().prompt, QString::fromUtf8("もう一度しますか？"));
   EXPECT_EQ(ui::AskedMessages().back().title, "TRY AGAIN?");
-  EXPECT_EQ(GS().StageNo, 4);
+  EXPECT_EQ(story().StageNo, 4);
   EXPECT_TRUE(m().Visible());
   finishIntro();
   answers = {vbNo};
   bool slotWindowShown = false;
   ui::Form::SetModalResponder("FormSelect", [&](ui::Form& f) {
     slotWindowShown = true;
-    GS().SelectOK = 0;
+    slotWindow().SelectOK = 0;
     f.Hide();
   });
   key(vbKeyRight);
   EXPECT_TRUE(slotWindowShown);
   EXPECT_FALSE(m().Visible()) << "No leaves for the slot window";
-  EXPECT_EQ(GS().UserMapPlay, 0);
+  EXPECT_EQ(story().UserMapPlay, 0);
 }
 
 TEST_F(PlayScreenTest, TheHiddenClearKeyOnTheAdvicePicture) {
   play(1);
   m().PicAdvice_KeyDown('K', ShiftMaskCtrl);  // part of the modifier set: nothing
-  EXPECT_EQ(GS().StageNo, 1);
+  EXPECT_EQ(story().StageNo, 1);
   m().PicAdvice_KeyDown('K', ShiftMaskCtrl | ShiftMaskShift);
-  EXPECT_EQ(GS().StageNo, 2);
+  EXPECT_EQ(story().StageNo, 2);
 }

@@ -11,7 +11,6 @@
 #include <deque>
 #include <memory>
 
-#include "common/game_state.h"
 #include "common/music.h"
 #include "platform/clock.h"
 #include "platform/music_device.h"
@@ -31,6 +30,12 @@ inline std::unique_ptr<Game>& CurrentGame() {
 }
 inline Game& game() { return *CurrentGame(); }
 inline Forms& forms() { return game().forms; }
+// Its parts of the state.
+inline Story& story() { return game().story; }
+inline PlaySession& session() { return game().play; }
+inline Board& board() { return game().play.board(); }
+inline EditorState& editor() { return game().editor; }
+inline SlotState& slotWindow() { return game().slotWindow; }
 
 // The lines of a stage block drawn as a picture (see board_fixture.h).
 inline QStringList StageFromPicture(int no, const std::vector<std::string>& picture, int firstFlower = 0,
@@ -78,9 +83,8 @@ class ScreenTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(dir.isValid());
     CurrentGame().reset();
-    StopBgm();
-    GS().reset();
     CurrentGame() = std::make_unique<Game>();
+    game().music.StopBgm();
     platform::SelectAudioBackend(platform::AudioBackendKind::Recording);
     platform::ClearRecordedAudio();
     ui::AskedMessages().clear();
@@ -109,7 +113,7 @@ class ScreenTest : public ::testing::Test {
   }
 
   void TearDown() override {
-    StopBgm();
+    game().music.StopBgm();
     CurrentGame().reset();
     ui::Form::ClearModalResponders();
     // The responder above refers to this fixture, which is about to go.
@@ -133,7 +137,6 @@ class ScreenTest : public ::testing::Test {
   // The program started again from nothing: new windows, the state cleared.
   void newGame() {
     CurrentGame().reset();
-    GS().reset();
     CurrentGame() = std::make_unique<Game>();
   }
 

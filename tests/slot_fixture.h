@@ -46,7 +46,7 @@ class SlotTest : public ScreenTest {
       act(s);
       if (s.Visible()) s.ComCancel_Click();
     });
-    GS().SelectOK = -1;
+    slotWindow().SelectOK = -1;
     forms().Select().ShowStageSelect();
   }
   // The chooser's answer for the next time it is shown: confirm in a folder

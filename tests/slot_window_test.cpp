@@ -47,7 +47,7 @@ TEST_F(SlotWindowTest, CatalogueReadsEveryMapFileAndCreatesTheMissingOnes) {
     label2 = s.LabelMap->Caption();
     shown2 = shownCaptions(s);
   });
-  const GameState& g = GS();
+  const SlotState& g = slotWindow();
   EXPECT_EQ(label1, "MAP FILE No.1");
   EXPECT_EQ(label2, "MAP FILE No.2");
   EXPECT_EQ(shown1[2], "03:alpha");
@@ -66,10 +66,10 @@ TEST_F(SlotWindowTest, CatalogueReadsEveryMapFileAndCreatesTheMissingOnes) {
   for (int n = 3; n <= 5; ++n) {
     SCOPED_TRACE(n);
     const auto& m = ui::AskedMessages()[n - 3];
-    EXPECT_EQ(m.prompt, MapFileOf(n) + U("が見つかりませんので、新規に作成します。"));
+    EXPECT_EQ(m.prompt, MapFileOf(story().DataDir, n) + U("が見つかりませんので、新規に作成します。"));
     EXPECT_EQ(m.title, U("エラー"));
     EXPECT_EQ(m.style, int(vbOKOnly));
-    EXPECT_EQ(lines(userMap(n)), QStringList({MapFileOf(n), "---------------"}));
+    EXPECT_EQ(lines(userMap(n)), QStringList({MapFileOf(story().DataDir, n), "---------------"}));
     for (int s = 1; s <= 30; ++s) EXPECT_EQ(g.StageCaption[n][s], empty(s));
   }
 
@@ -87,8 +87,8 @@ TEST_F(SlotWindowTest, MapFilesThatCannotBeReadThroughAreShownAsFarAsTheyGoAndLe
   f.close();
   openSlots([](FormSelect&) {});
   EXPECT_EQ(bytes(userMap(3)), broken);
-  for (int s = 0; s <= 30; ++s) EXPECT_EQ(GS().StageExists[3][s], 0) << s;
-  EXPECT_EQ(GS().StageCaption[3][4], empty(4)) << "a marker out of range swallows its block's lines";
+  for (int s = 0; s <= 30; ++s) EXPECT_EQ(slotWindow().StageExists[3][s], 0) << s;
+  EXPECT_EQ(slotWindow().StageCaption[3][4], empty(4)) << "a marker out of range swallows its block's lines";
 
   const QByteArray cut = "h\r\nh\r\n@06\r\n2020\r\n";
   ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -96,7 +96,7 @@ TEST_F(SlotWindowTest, MapFilesThatCannotBeReadThroughAreShownAsFarAsTheyGoAndLe
   f.close();
   openSlots([](FormSelect&) {});
   EXPECT_EQ(bytes(userMap(3)), cut);
-  EXPECT_EQ(GS().StageCaption[3][6], "06:") << "a block cut before its comment is there, without a comment";
+  EXPECT_EQ(slotWindow().StageCaption[3][6], "06:") << "a block cut before its comment is there, without a comment";
 }
 
 TEST_F(SlotWindowTest, OkHandsBackTheSlotAndItsMapFile) {
@@ -114,9 +114,9 @@ TEST_F(SlotWindowTest, OkHandsBackTheSlotAndItsMapFile) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    GS().UserMapPlay = c.userPlay;
-    GS().StageNo = 30;
-    GS().MapFilePath = "unchanged";
+    story().UserMapPlay = c.userPlay;
+    story().StageNo = 30;
+    story().MapFilePath = "unchanged";
     platform::ClearRecordedAudio();
     bool stayed = false;
     openSlots([&](FormSelect& s) {
@@ -126,13 +126,13 @@ TEST_F(SlotWindowTest, OkHandsBackTheSlotAndItsMapFile) {
       stayed = s.Visible();
     });
     EXPECT_EQ(stayed, !c.chosen);
-    EXPECT_EQ(GS().SelectOK, c.chosen ? -1 : 0);
+    EXPECT_EQ(slotWindow().SelectOK, c.chosen ? -1 : 0);
     if (c.chosen) {
-      EXPECT_EQ(GS().StageNo, c.slot);
-      EXPECT_EQ(GS().MapFilePath, MapFileOf(c.map));
+      EXPECT_EQ(story().StageNo, c.slot);
+      EXPECT_EQ(story().MapFilePath, MapFileOf(story().DataDir, c.map));
       EXPECT_EQ(count("Sound6"), 0);
     } else {
-      EXPECT_EQ(GS().MapFilePath, "unchanged");
+      EXPECT_EQ(story().MapFilePath, "unchanged");
       EXPECT_EQ(count("Sound6"), 1);
     }
   }
@@ -144,19 +144,19 @@ TEST_F(SlotWindowTest, KeysAndDoubleClickActAsTheButtons) {
     s.OptStage[3]->setValue(true);
     s.pressKey(vbKeyReturn);
   });
-  EXPECT_EQ(GS().SelectOK, -1);
-  EXPECT_EQ(GS().StageNo, 3);
+  EXPECT_EQ(slotWindow().SelectOK, -1);
+  EXPECT_EQ(story().StageNo, 3);
 
   // Esc is the back button and leaves the slot and the map file alone.
-  GS().MapFilePath = "kept";
+  story().MapFilePath = "kept";
   openSlots([&](FormSelect& s) {
     s.OptStage[7]->setValue(true);
     s.pressKey(vbKeyEscape);
     EXPECT_FALSE(s.Visible());
   });
-  EXPECT_EQ(GS().SelectOK, 0);
-  EXPECT_EQ(GS().StageNo, 3);
-  EXPECT_EQ(GS().MapFilePath, "kept");
+  EXPECT_EQ(slotWindow().SelectOK, 0);
+  EXPECT_EQ(story().StageNo, 3);
+  EXPECT_EQ(story().MapFilePath, "kept");
 
   // A double-click chooses the slot clicked.
   openSlots([&](FormSelect& s) {
@@ -166,9 +166,9 @@ TEST_F(SlotWindowTest, KeysAndDoubleClickActAsTheButtons) {
     mouse(s.OptStage[9], QEvent::MouseButtonDblClick, Qt::LeftButton);
     EXPECT_FALSE(s.Visible());
   });
-  EXPECT_EQ(GS().SelectOK, -1);
-  EXPECT_EQ(GS().StageNo, 9);
-  EXPECT_EQ(GS().MapFilePath, MapFileOf(2));
+  EXPECT_EQ(slotWindow().SelectOK, -1);
+  EXPECT_EQ(story().StageNo, 9);
+  EXPECT_EQ(story().MapFilePath, MapFileOf(story().DataDir, 2));
 }
 
 TEST_F(SlotWindowTest, TheKeyboardRunsOkBackDeleteTheMapNumberThenTheSlots) {
@@ -201,7 +201,7 @@ TEST_F(SlotWindowTest, TheKeyboardRunsOkBackDeleteTheMapNumberThenTheSlots) {
   });
   FormSelect& s = sel();
   EXPECT_EQ(visited, (QList<QWidget*>{s.ComOK, s.ComCancel, s.ComDelete, s.HScrMap, s.OptStage[1]}));
-  EXPECT_EQ(GS().SelectOK, 0);
+  EXPECT_EQ(slotWindow().SelectOK, 0);
 }
 
 TEST_F(SlotWindowTest, CaptionsKeepTheirFontAndTheMapNumberFits) {
@@ -220,7 +220,7 @@ TEST_F(SlotWindowTest, CaptionsKeepTheirFontAndTheMapNumberFits) {
 }
 
 TEST_F(SlotWindowTest, OkWithNoSlotSelectedIsRefused) {
-  GS().StageNo = 12;  // a built-in stage played before
+  story().StageNo = 12;  // a built-in stage played before
   bool stayed = false;
   openSlots([&](FormSelect& s) {
     s.ComOK_Click();
@@ -228,7 +228,7 @@ TEST_F(SlotWindowTest, OkWithNoSlotSelectedIsRefused) {
   });
   EXPECT_TRUE(stayed);
   EXPECT_EQ(count("Sound6"), 1);
-  EXPECT_EQ(GS().SelectOK, 0);
+  EXPECT_EQ(slotWindow().SelectOK, 0);
 }
 
 TEST_F(SlotWindowTest, ReopeningKeepsMapAndSelectionAndRereadsTheFiles) {
@@ -237,7 +237,7 @@ TEST_F(SlotWindowTest, ReopeningKeepsMapAndSelectionAndRereadsTheFiles) {
     s.OptStage[9]->setValue(true);
     rightPress(s, 9);
   });
-  ASSERT_EQ(GS().CopyMarked, -1);
+  ASSERT_EQ(slotWindow().CopyMarked, -1);
   writeUserMap(2, {SlotStage(9, "renamed")});
   openSlots([](FormSelect& s) {
     EXPECT_EQ(s.ShownMap(), 2);
@@ -246,12 +246,12 @@ TEST_F(SlotWindowTest, ReopeningKeepsMapAndSelectionAndRereadsTheFiles) {
     EXPECT_EQ(s.OptStage[5]->text(), empty(5));
     EXPECT_EQ(s.OptStage[9]->ForeColor(), QColor(Qt::black)) << "the copy mark is cleared";
   });
-  EXPECT_EQ(GS().CopyMarked, 0);
+  EXPECT_EQ(slotWindow().CopyMarked, 0);
 }
 
 TEST_F(SlotWindowTest, DeleteAsksAndEmptiesTheSlot) {
-  GS().UserMapPlay = -1;
-  const QString before = GS().MapFilePath;
+  story().UserMapPlay = -1;
+  const QString before = story().MapFilePath;
   bool refused = false;
   openSlots([&](FormSelect& s) {
     s.OptStage[7]->setValue(true);
@@ -270,8 +270,8 @@ TEST_F(SlotWindowTest, DeleteAsksAndEmptiesTheSlot) {
   EXPECT_EQ(asked[1].prompt, U("ステージ番号7のデータを消去します。"));
   EXPECT_EQ(asked[1].style, int(vbOKCancel));
   EXPECT_EQ(asked[1].title, U("削除"));
-  EXPECT_EQ(GS().StageCaption[1][7], empty(7));
-  EXPECT_EQ(GS().MapFilePath, before);
+  EXPECT_EQ(slotWindow().StageCaption[1][7], empty(7));
+  EXPECT_EQ(story().MapFilePath, before);
   EXPECT_EQ(count("Sound4"), 1);
   const QStringList left = lines(userMap(1));
   EXPECT_FALSE(left.contains("@07"));
@@ -312,7 +312,7 @@ TEST_F(SlotWindowTest, ClearAllBacksUpTheMapFileFirst) {
   });
   EXPECT_EQ(bytes(path("YourMD01.BAK")), before);
   EXPECT_EQ(lines(userMap(1)), QStringList({"<YourMD01.DAT>", "<KORIMO MAPDATA FOR USERS>"}));
-  for (int i = 1; i <= 30; ++i) EXPECT_EQ(GS().StageCaption[1][i], empty(i));
+  for (int i = 1; i <= 30; ++i) EXPECT_EQ(slotWindow().StageCaption[1][i], empty(i));
   EXPECT_EQ(count("Sound4"), 1);
   const auto& asked = ui::AskedMessages();
   ASSERT_EQ(asked.size(), 3u);
@@ -338,9 +338,9 @@ TEST_F(SlotWindowTest, ClearAllWithoutABackupKeepsTheStages) {
 TEST_F(SlotWindowTest, RightButtonCopiesASlotAcrossMapFiles) {
   openSlots([&](FormSelect& s) {
     mouse(s.OptStage[3], QEvent::MouseButtonPress, Qt::LeftButton);
-    EXPECT_EQ(GS().CopyMarked, 0) << "the left button only selects";
+    EXPECT_EQ(slotWindow().CopyMarked, 0) << "the left button only selects";
     rightPress(s, 3);
-    EXPECT_EQ(GS().CopyMarked, -1);
+    EXPECT_EQ(slotWindow().CopyMarked, -1);
     EXPECT_EQ(s.OptStage[3]->ForeColor(), QColor(Qt::red));
     s.HScrMap->setValue(2);
     EXPECT_EQ(s.OptStage[3]->ForeColor(), QColor(Qt::black)) << "red only on its own map";
@@ -351,8 +351,8 @@ TEST_F(SlotWindowTest, RightButtonCopiesASlotAcrossMapFiles) {
     EXPECT_EQ(s.OptStage[7]->text(), "07:alpha");
     for (int i = 1; i <= 30; ++i) EXPECT_EQ(s.OptStage[i]->ForeColor(), QColor(Qt::black));
   });
-  EXPECT_EQ(GS().CopyMarked, 0);
-  EXPECT_EQ(GS().StageCaption[2][7], "07:alpha");
+  EXPECT_EQ(slotWindow().CopyMarked, 0);
+  EXPECT_EQ(slotWindow().StageCaption[2][7], "07:alpha");
   EXPECT_EQ(sounds().filter("Sound").mid(sounds().indexOf("Sound8")), QStringList({"Sound8", "Sound9"}));
   const auto& asked = ui::AskedMessages();
   ASSERT_EQ(asked.size(), 1u);
@@ -370,13 +370,13 @@ TEST_F(SlotWindowTest, CopyMarkEndsOnTheSourceAndOnNo) {
   openSlots([&](FormSelect& s) {
     rightPress(s, 3);
     rightPress(s, 3);
-    EXPECT_EQ(GS().CopyMarked, 0);
+    EXPECT_EQ(slotWindow().CopyMarked, 0);
     EXPECT_EQ(s.OptStage[3]->ForeColor(), QColor(Qt::black));
     rightPress(s, 3);
     answers = {vbNo};
     rightPress(s, 4);
     EXPECT_EQ(s.OptStage[4]->text(), empty(4));
-    EXPECT_EQ(GS().CopyMarked, 0);
+    EXPECT_EQ(slotWindow().CopyMarked, 0);
   });
   EXPECT_EQ(bytes(userMap(1)), map1);
   EXPECT_EQ(ui::AskedMessages().size(), 1u) << "pressing the source again asks nothing";
@@ -396,7 +396,7 @@ TEST_F(SlotWindowTest, CopyOntoABlockWithoutItsEndLineChangesNothing) {
     EXPECT_EQ(s.OptStage[4]->text(), "04:cut");
   });
   EXPECT_EQ(bytes(userMap(2)), before) << "nothing appended after the damaged block";
-  EXPECT_EQ(GS().StageCaption[2][4], "04:cut");
+  EXPECT_EQ(slotWindow().StageCaption[2][4], "04:cut");
   EXPECT_EQ(count("Sound9"), 0);
   EXPECT_EQ(ui::AskedMessages().back().prompt, U("データブロックの終端が見つかりません！"));
   EXPECT_EQ(ui::AskedMessages().back().title, U("致命的なエラー"));
@@ -421,7 +421,7 @@ TEST_F(SlotWindowTest, CopyFromAnEmptySlotEmptiesTheTarget) {
     rightPress(s, 3);
     EXPECT_EQ(s.OptStage[3]->text(), empty(3));
   });
-  EXPECT_EQ(GS().StageCaption[1][3], empty(3));
+  EXPECT_EQ(slotWindow().StageCaption[1][3], empty(3));
   EXPECT_FALSE(lines(userMap(1)).contains("@03"));
   EXPECT_TRUE(lines(userMap(1)).contains("@07"));
 }
@@ -438,18 +438,18 @@ TEST_F(SlotWindowTest, UserPlayGoesFromTheSlotWindowToThePlayScreen) {
   finishIntro();
   EXPECT_TRUE(forms().Main().Visible());
   EXPECT_FALSE(forms().Title().Visible());
-  EXPECT_EQ(GS().UserMapPlay, -1);
-  EXPECT_EQ(GS().StageNo, 5);
-  EXPECT_EQ(GS().MapFilePath, MapFileOf(2));
-  EXPECT_EQ(GS().ObjectMap[1][0].first(), 'Y');
-  EXPECT_EQ(GS().ObjectMap[2][0].first(), 'R');
+  EXPECT_EQ(story().UserMapPlay, -1);
+  EXPECT_EQ(story().StageNo, 5);
+  EXPECT_EQ(story().MapFilePath, MapFileOf(story().DataDir, 2));
+  EXPECT_EQ(board().ObjectMap[1][0].first(), 'Y');
+  EXPECT_EQ(board().ObjectMap[2][0].first(), 'R');
 
   // Back to the title when the window is cancelled.
   forms().Main().Hide();
   ui::Form::SetModalResponder("FormSelect", [](ui::Form& f) { static_cast<FormSelect&>(f).ComCancel_Click(); });
   game().GoToScreen(3);
   EXPECT_TRUE(forms().Title().Visible());
-  EXPECT_EQ(GS().UserMapPlay, 0);
+  EXPECT_EQ(story().UserMapPlay, 0);
 }
 
 TEST_F(SlotWindowTest, EditingGoesFromTheSlotWindowToTheEditor) {
@@ -461,8 +461,8 @@ TEST_F(SlotWindowTest, EditingGoesFromTheSlotWindowToTheEditor) {
   game().GoToScreen(1);
   EXPECT_TRUE(forms().Edit().Visible());
   EXPECT_FALSE(forms().Title().Visible());
-  EXPECT_EQ(GS().StageNo, 4);
-  EXPECT_EQ(GS().MapFilePath, MapFileOf(1));
+  EXPECT_EQ(story().StageNo, 4);
+  EXPECT_EQ(story().MapFilePath, MapFileOf(story().DataDir, 1));
   forms().Edit().Hide();
 
   ui::Form::SetModalResponder("FormSelect", [](ui::Form& f) { static_cast<FormSelect&>(f).ComCancel_Click(); });

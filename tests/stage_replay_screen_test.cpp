@@ -46,7 +46,7 @@ TEST_P(StageReplayTest, TheStoredSolutionClearsTheStage) {
       << error.toStdString();
   ASSERT_FALSE(actions.empty());
   startGame();
-  GS().StageNo = static_cast<int16_t>(stage);
+  story().StageNo = static_cast<int16_t>(stage);
   game().GoToScreen(2);
   finishIntro();
   FormMain& m = forms().Main();
@@ -58,8 +58,8 @@ TEST_P(StageReplayTest, TheStoredSolutionClearsTheStage) {
       if (!(Painted(m.client()) == Rendered(m.client()))) ++unpainted;
     });
     for (size_t i = 0; i < actions.size(); ++i) {
-      ASSERT_EQ(GS().StageNo, stage) << "the stage ended early, before action " << i;
-      ASSERT_EQ(GS().PlayActive, -1) << "before action " << i;
+      ASSERT_EQ(story().StageNo, stage) << "the stage ended early, before action " << i;
+      ASSERT_EQ(session().PlayActive(), -1) << "before action " << i;
       press(actions[i]);
     }
   }
@@ -67,10 +67,10 @@ TEST_P(StageReplayTest, TheStoredSolutionClearsTheStage) {
   EXPECT_EQ(unpainted, 0) << "pauses that began with changes not yet on the screen, of " << pauses;
   EXPECT_EQ(m.LabelMsg->Caption(), "CLEAR !");
   if (stage < 30) {
-    EXPECT_EQ(GS().StageNo, stage + 1);
+    EXPECT_EQ(story().StageNo, stage + 1);
   } else {
-    EXPECT_EQ(GS().StageNo, 30);
-    EXPECT_EQ(GS().StageReached, 30) << "the ending has begun";
+    EXPECT_EQ(story().StageNo, 30);
+    EXPECT_EQ(story().StageReached, 30) << "the ending has begun";
   }
 }
 

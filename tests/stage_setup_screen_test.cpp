@@ -35,18 +35,18 @@ TEST_F(StageSetupTest, MainShowsTheTitleWithItsMusic) {
   FormTitle& title = forms().Title();
   EXPECT_TRUE(title.Visible());
   EXPECT_EQ(title.Caption(), QString::fromUtf8("柚さん -Korimo- Ver.1.10"));
-  EXPECT_EQ(GS().StepDelayMs, 60);
-  EXPECT_EQ(GS().BgmNo, "12");
+  EXPECT_EQ(session().StepDelayMs(), 60);
+  EXPECT_EQ(game().music.BgmNo, "12");
   EXPECT_TRUE(music().contains("open BGM12"));
   EXPECT_FALSE(forms().Main().Visible());
 }
 
 TEST_F(StageSetupTest, PlayOpensTheStageAndTheIntroFadesInThenOpensInput) {
   startGame();
-  GS().StageNo = 1;
+  story().StageNo = 1;
   game().GoToScreen(2);
   FormMain& m = forms().Main();
-  GameState& g = GS();
+  const Board& g = board();
   EXPECT_TRUE(m.Visible());
   EXPECT_FALSE(forms().Title().Visible());
   // Set-up: grids, hero, pieces, the NEXT box and the stage's music.
@@ -59,7 +59,7 @@ TEST_F(StageSetupTest, PlayOpensTheStageAndTheIntroFadesInThenOpensInput) {
   EXPECT_EQ(g.ObjectMap[6][1], "R 0");
   EXPECT_EQ(g.ObjectMap[1][4], "P 0");
   EXPECT_EQ(g.NextFlower, 1);
-  EXPECT_EQ(g.BgmNo, "2");
+  EXPECT_EQ(game().music.BgmNo, "2");
   EXPECT_TRUE(music().contains("open BGM2"));
   EXPECT_EQ(m.ImgPirol->LeftTwips(), 480);
   EXPECT_EQ(m.ImgPirol->TopTwips(), 480);
@@ -69,7 +69,7 @@ TEST_F(StageSetupTest, PlayOpensTheStageAndTheIntroFadesInThenOpensInput) {
 
   // Intro: input closed, the pieces hidden under the cover, the caption fading in.
   EXPECT_FALSE(m.KeyPreview());
-  EXPECT_EQ(g.PlayActive, 0);
+  EXPECT_EQ(session().PlayActive(), 0);
   EXPECT_TRUE(m.LabelBlack->isVisible());
   EXPECT_EQ(m.LabelStageMsg->Caption(), "STAGE 1");
   EXPECT_FALSE(m.ImgPirol->Visible());
@@ -77,10 +77,10 @@ TEST_F(StageSetupTest, PlayOpensTheStageAndTheIntroFadesInThenOpensInput) {
   EXPECT_EQ(m.LabelStageMsg->ForeColor(), QColor(32, 32, 32));
   advance(1400);
   EXPECT_EQ(m.LabelStageMsg->ForeColor(), QColor(255, 255, 255));
-  EXPECT_EQ(g.PlayActive, 0) << "the cover lifts only at the ninth tick";
+  EXPECT_EQ(session().PlayActive(), 0) << "the cover lifts only at the ninth tick";
   advance(200);
-  EXPECT_EQ(g.PlayActive, -1);
-  EXPECT_EQ(g.StageRunning, -1);
+  EXPECT_EQ(session().PlayActive(), -1);
+  EXPECT_EQ(session().StageRunning(), -1);
   EXPECT_TRUE(m.KeyPreview());
   EXPECT_FALSE(m.LabelBlack->isVisible());
   EXPECT_FALSE(m.LabelStageMsg->isVisible());
@@ -93,24 +93,24 @@ TEST_F(StageSetupTest, PlayOpensTheStageAndTheIntroFadesInThenOpensInput) {
 
 TEST_F(StageSetupTest, NewGameAlwaysStartsAtStageOne) {
   startGame();
-  GS().StageNo = 2;
-  GS().StageReached = 2;
+  story().StageNo = 2;
+  story().StageReached = 2;
   game().GoToScreen(0);
-  EXPECT_EQ(GS().StageNo, 1);
-  EXPECT_EQ(GS().StageReached, 2);
+  EXPECT_EQ(story().StageNo, 1);
+  EXPECT_EQ(story().StageReached, 2);
   finishIntro();
-  EXPECT_EQ(GS().PlayActive, -1);
+  EXPECT_EQ(session().PlayActive(), -1);
 }
 
 TEST_F(StageSetupTest, KeysDuringTheIntroAreDroppedNotDeliveredLater) {
   startGame();
-  GS().StageNo = 2;
+  story().StageNo = 2;
   game().GoToScreen(2);
   key(ui::vbKeyRight);
-  EXPECT_EQ(GS().HeroFacing, 4);
+  EXPECT_EQ(board().HeroFacing, 4);
   finishIntro();
-  EXPECT_EQ(GS().HeroCol, 1) << "the key pressed in the intro never arrives";
-  EXPECT_EQ(GS().HeroFacing, 4);
+  EXPECT_EQ(board().HeroCol, 1) << "the key pressed in the intro never arrives";
+  EXPECT_EQ(board().HeroFacing, 4);
 }
 
 TEST_F(StageSetupTest, AnUnknownModeReturnsToTheTitle) {
@@ -123,11 +123,11 @@ TEST_F(StageSetupTest, AnUnknownModeReturnsToTheTitle) {
 TEST_F(StageSetupTest, UserStageWithoutHeroStartsTheHeroInTheCorner) {
   writeMap({StageFromPicture(1, {"20 20Y"})});
   startGame();
-  GS().StageNo = 1;
+  story().StageNo = 1;
   game().GoToScreen(2);
-  EXPECT_EQ(GS().ObjectMap[0][0], "QW");
-  EXPECT_EQ(GS().HeroCol, 0);
-  EXPECT_EQ(GS().HeroRow, 0);
+  EXPECT_EQ(board().ObjectMap[0][0], "QW");
+  EXPECT_EQ(board().HeroCol, 0);
+  EXPECT_EQ(board().HeroRow, 0);
 }
 
 // A map file that cannot give the stage gets a message and an orderly end.
@@ -152,9 +152,9 @@ TEST_P(BadMapTest, EndsWithAMessageAndNoCrash) {
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(bad.bytes);
   }
-  GS().DataDir = dir.path();
-  GS().MapFilePath = path("MapData.DAT");
-  GS().StageNo = 1;
+  story().DataDir = dir.path();
+  story().MapFilePath = path("MapData.DAT");
+  story().StageNo = 1;
   EXPECT_THROW(forms().Main().InitialTreat(), ProgramEnded);
   ASSERT_FALSE(ui::AskedMessages().empty());
   EXPECT_EQ(ui::AskedMessages().back().title, QString::fromUtf8("エラー"));

@@ -127,7 +127,7 @@ TEST_F(StageUnitTest, ExportWritesTheBlockAndImportStoresItUnderTheTargetSlot) {
   importSlot(2, 12);
   EXPECT_EQ(ui::AskedMessages().size(), 1u);
   EXPECT_EQ(count("Sound19"), 1);
-  EXPECT_EQ(GS().StageCaption[2][12], "12:alpha");
+  EXPECT_EQ(slotWindow().StageCaption[2][12], "12:alpha");
   EXPECT_EQ(sel().OptStage[12]->text(), "12:alpha");
   QStringList stored = SlotStage(3, "alpha");
   stored.first() = "@12";
@@ -142,7 +142,7 @@ TEST_F(StageUnitTest, ExportWritesTheBlockAndImportStoresItUnderTheTargetSlot) {
   chooserConfirms(out, "mine.UNT");
   importSlot(1, 3);
   EXPECT_EQ(ui::AskedMessages().back().prompt,
-            ChosenPathOf("mine.UNT") + U("の内容を、\rMAP FILE No.1 STAGE 3に上書きします。"));
+            slotWindow().chooser.pathOf("mine.UNT") + U("の内容を、\rMAP FILE No.1 STAGE 3に上書きします。"));
   EXPECT_EQ(ui::AskedMessages().back().title, U("データ読込"));
   const int at3 = before.indexOf("@03"), at7 = before.indexOf("@07");
   EXPECT_EQ(bytes(userMap(1)), before.left(at3) + before.mid(at7) + before.mid(at3, at7 - at3))
@@ -156,7 +156,7 @@ TEST_F(StageUnitTest, ImportIntoAStoredSlotAnsweredNoChangesNothing) {
   chooserConfirms(out, "x.UNT");
   importSlot(2, 17);
   EXPECT_EQ(bytes(userMap(2)), before);
-  EXPECT_EQ(GS().StageCaption[2][17], "17:old seventeen");
+  EXPECT_EQ(slotWindow().StageCaption[2][17], "17:old seventeen");
   EXPECT_EQ(count("Sound19"), 0);
 }
 
@@ -171,7 +171,7 @@ TEST_F(StageUnitTest, ImportKeepsOnlyTheBlockOfAWrappedFile) {
   stored.first() = "@30";
   stored.last() = "END@30";
   EXPECT_EQ(lines(userMap(3)).mid(2), stored);
-  EXPECT_EQ(GS().StageCaption[3][30], "30:wrapped");
+  EXPECT_EQ(slotWindow().StageCaption[3][30], "30:wrapped");
 }
 
 TEST_F(StageUnitTest, AMalformedFileIsRefusedAndTheMapFileIsUntouched) {
@@ -187,7 +187,7 @@ TEST_F(StageUnitTest, AMalformedFileIsRefusedAndTheMapFileIsUntouched) {
   EXPECT_EQ(m.prompt, U("UNT形式のファイルではありません。\rマップデータに誤りがあります。"));
   EXPECT_EQ(m.style, int(vbOKOnly | vbCritical));
   EXPECT_EQ(m.title, U("エラー"));
-  EXPECT_EQ(GS().StageCaption[1][3], "03:alpha");
+  EXPECT_EQ(slotWindow().StageCaption[1][3], "03:alpha");
 }
 
 TEST_F(StageUnitTest, AFileThatCannotBeReadIsRefused) {

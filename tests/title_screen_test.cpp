@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-#include "common/game_state.h"
+#include "common/story.h"
 #include "common/music.h"
 #include "common/play_record.h"
 #include "common/play_record_codec.h"
@@ -32,9 +32,8 @@ class TitleScreen : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(dir.isValid());
-    GS().reset();
-    GS().DataDir = dir.path();
-    GS().StageReached = 1;
+    story.DataDir = dir.path();
+    story.StageReached = 1;
     // The recording back end notes only effects whose file is there.
     for (int n : {12, 18, 20}) {
       QFile f(dir.filePath(QString("Sound%1.wav").arg(n)));
@@ -49,7 +48,7 @@ class TitleScreen : public ::testing::Test {
     });
     ui::AskedMessages().clear();
     SetEndProgramHook([] { throw EndedProgram(); });
-    title = std::make_unique<FormTitle>();
+    title = std::make_unique<FormTitle>(story, music);
     title->SwitchScreen = [this](int16_t mode) { modes.push_back(mode); };
     title->Show();
     platform::ClearRecordedAudio();
@@ -60,11 +59,10 @@ class TitleScreen : public ::testing::Test {
     ui::SetMessageResponder([](const ui::MessageRecord& m, QString*) {
       return (m.style & 7) == ui::vbYesNo || (m.style & 7) == ui::vbYesNoCancel ? int(ui::vbYes) : int(ui::vbOK);
     });
-    GS().reset();
   }
 
   void showList(int16_t reached) {
-    GS().StageReached = reached;
+    story.StageReached = reached;
     title->FillStageList(reached);
   }
   QStringList list() const {
@@ -91,6 +89,8 @@ class TitleScreen : public ::testing::Test {
   QImage eye(int i) const { return title->PicPirolEye[i]->surface(); }
 
   QTemporaryDir dir;
+  Story story;
+  Music music{story};
   std::unique_ptr<FormTitle> title;
   std::vector<int16_t> modes;
   int answer = ui::vbYes;
@@ -104,8 +104,8 @@ TEST_F(TitleScreen, WindowMenusAndSettingsMarks) {
   EXPECT_FALSE(title->ComStart->isVisible());
   EXPECT_EQ(title->PicPirolTitle->surface().size(), QSize(144, 192));
   for (int i = 0; i < 3; ++i) EXPECT_EQ(eye(i).size(), QSize(64, 25));
-  EXPECT_TRUE(GS().MusicOn);
-  EXPECT_TRUE(GS().SoundOn);
+  EXPECT_TRUE(story.MusicOn);
+  EXPECT_TRUE(story.SoundOn);
   EXPECT_TRUE(title->mnuBGM->Checked());
   EXPECT_TRUE(title->mnuSound->Checked());
   EXPECT_EQ(title->mnuHelpIndex->shortcutKey(), 0);  // its "F1" is only text
@@ -134,20 +134,20 @@ TEST_F(TitleScreen, StageListOffersStagesUpToTheFurthest) {
 TEST_F(TitleScreen, StartKeysAndButtonsAskForTheirScreens) {
   showList(12);
   title->ComboStg->setListIndex(6);  // "7"
-  GS().StageNo = 0;
+  story.StageNo = 0;
 
   title->pressKey(ui::vbKeyF1 + 1);  // F2: a new game, whatever the list shows
   EXPECT_EQ(modes, std::vector<int16_t>{0});
-  EXPECT_EQ(GS().StageNo, 0);
-  EXPECT_EQ(GS().StageReached, 12);
+  EXPECT_EQ(story.StageNo, 0);
+  EXPECT_EQ(story.StageReached, 12);
   EXPECT_EQ(list(), numbers(1, 12));
 
   title->pressKey(ui::vbKeyReturn);  // PLAY with "7" shown
-  EXPECT_EQ(GS().StageNo, 7);
+  EXPECT_EQ(story.StageNo, 7);
   EXPECT_EQ(modes.back(), 2);
 
   title->pressKey(ui::vbKeyF1 + 2);  // F3: the furthest stage
-  EXPECT_EQ(GS().StageNo, 12);
+  EXPECT_EQ(story.StageNo, 12);
   EXPECT_EQ(modes.back(), 2);
 
   title->pressKey('E', ui::ShiftMaskCtrl);
@@ -236,8 +236,8 @@ TEST_F(TitleScreen, UnlockGestureAtStageThirtyAddsNothing) {
 
 TEST_F(TitleScreen, DeletePlayDataOnYes) {
   showList(18);
-  GS().PlayTimeKnown = 0;
-  GS().PlaySeconds = 999;
+  story.PlayTimeKnown = 0;
+  story.PlaySeconds = 999;
   title->mnuDelPlayData->click();
   ASSERT_EQ(ui::AskedMessages().size(), 1u);
   const auto& q = ui::AskedMessages()[0];
@@ -248,10 +248,10 @@ TEST_F(TitleScreen, DeletePlayDataOnYes) {
   EXPECT_EQ(list(), QStringList{"1"});
   EXPECT_EQ(title->ComboStg->Text(), "1");
   EXPECT_EQ(waves(), QStringList{"Sound18.wav"});
-  EXPECT_EQ(GS().StageReached, 1);
-  EXPECT_EQ(GS().PlaySeconds, 0);
-  EXPECT_EQ(GS().PlayTimeKnown, -1);
-  const auto saved = playrecord::DecodeRecord(platform::ReadTextLines(PlayInfoPath()).lines);
+  EXPECT_EQ(story.StageReached, 1);
+  EXPECT_EQ(story.PlaySeconds, 0);
+  EXPECT_EQ(story.PlayTimeKnown, -1);
+  const auto saved = playrecord::DecodeRecord(platform::ReadTextLines(PlayInfoPath(dir.path())).lines);
   EXPECT_TRUE(saved.good);
   EXPECT_EQ(saved.values.StageReached, 1);
   EXPECT_TRUE(saved.values.PlayTimeKnown);
@@ -260,16 +260,16 @@ TEST_F(TitleScreen, DeletePlayDataOnYes) {
 
 TEST_F(TitleScreen, DeletePlayDataOnNoChangesNothing) {
   showList(18);
-  GS().PlayTimeKnown = -1;
-  GS().PlaySeconds = 999;
+  story.PlayTimeKnown = -1;
+  story.PlaySeconds = 999;
   answer = ui::vbNo;
   title->mnuDelPlayData->click();
   EXPECT_EQ(ui::AskedMessages().size(), 1u);
   EXPECT_EQ(list(), numbers(1, 18));
-  EXPECT_EQ(GS().StageReached, 18);
-  EXPECT_EQ(GS().PlaySeconds, 999);
+  EXPECT_EQ(story.StageReached, 18);
+  EXPECT_EQ(story.PlaySeconds, 999);
   EXPECT_TRUE(waves().isEmpty());
-  EXPECT_FALSE(platform::FileExists(PlayInfoPath()));
+  EXPECT_FALSE(platform::FileExists(PlayInfoPath(dir.path())));
 }
 
 struct PlayTimeCase {
@@ -283,8 +283,8 @@ void PrintTo(const PlayTimeCase& c, std::ostream* os) { *os << c.name; }
 class TitlePlayTime : public TitleScreen, public ::testing::WithParamInterface<PlayTimeCase> {};
 
 TEST_P(TitlePlayTime, BoxText) {
-  GS().PlaySeconds = GetParam().seconds;
-  GS().PlayTimeKnown = GetParam().known;
+  story.PlaySeconds = GetParam().seconds;
+  story.PlayTimeKnown = GetParam().known;
   title->mnuPlayTime->click();
   ASSERT_EQ(ui::AskedMessages().size(), 1u);
   const auto& m = ui::AskedMessages()[0];
@@ -319,13 +319,13 @@ TEST_F(TitleScreen, HelpAndVersion) {
 }
 
 TEST_F(TitleScreen, QuittingAlwaysSavesFirst) {
-  GS().StageReached = 8;
+  story.StageReached = 8;
   EXPECT_THROW(title->pressKey(ui::vbKeyF1 + 8), EndedProgram);
-  EXPECT_EQ(playrecord::DecodeRecord(platform::ReadTextLines(PlayInfoPath()).lines).values.StageReached, 8);
+  EXPECT_EQ(playrecord::DecodeRecord(platform::ReadTextLines(PlayInfoPath(dir.path())).lines).values.StageReached, 8);
 
-  GS().StageReached = 9;
+  story.StageReached = 9;
   EXPECT_THROW(title->clickCloseBox(), EndedProgram);
-  EXPECT_EQ(playrecord::DecodeRecord(platform::ReadTextLines(PlayInfoPath()).lines).values.StageReached, 9);
+  EXPECT_EQ(playrecord::DecodeRecord(platform::ReadTextLines(PlayInfoPath(dir.path())).lines).values.StageReached, 9);
 }
 
 }  // namespace

@@ -1,6 +1,0 @@
-#include "common/game_state.h"
-
-GameState& GS() {
-  static GameState state;
-  return state;
-}

@@ -1,0 +1,29 @@
+#pragma once
+// Story progress and the settings, and what the screens hand one another:
+// which map file and stage is played or edited, and how. One instance for the
+// whole run, owned by the shell and handed to the code that uses it. Flags are
+// 16-bit: -1 set, 0 clear.
+#include <QString>
+#include <cstdint>
+
+struct Story {
+  // Data files and screen flow.
+  QString DataDir;
+  QString MapFilePath;
+  int16_t StageNo = 0;
+  bool TestPlay = false;
+  int16_t UserMapPlay = 0;
+  int16_t LeftPlayScreen = 0;
+
+  // Progress, kept in the play record.
+  int16_t StageReached = 0;
+  int16_t ProgressSlots[3] = {0, 0, 0};
+  int32_t PlaySeconds = 0;
+  int16_t PlayTimeKnown = 0;
+
+  // Settings: music on, sounds on, the answer-making mode of test plays. The
+  // windows' menu check marks show them.
+  bool MusicOn = true;
+  bool SoundOn = true;
+  bool AnsMake = false;
+};

@@ -1,0 +1,22 @@
+#pragma once
+// The slot window's state: the catalogue of the map files, the copy source
+// marked by the right button, and what the slot window and the file chooser
+// hand back. One instance for the whole run, owned by the shell.
+#include <QString>
+#include <cstdint>
+
+#include "common/screen_flow.h"
+
+struct SlotState {
+  // For each map number 0..5 and stage 0..30: the caption of its slot button
+  // and whether a block is stored (-1).
+  QString StageCaption[6][31];
+  int16_t StageExists[6][31] = {};
+  // [0] the copy source, [1] its target; CopyMarked -1 while a source is marked.
+  int16_t CopyStageNo[2] = {0, 0};
+  int16_t CopyMapNo[2] = {0, 0};
+  int16_t CopyMarked = 0;
+  // -1 when the slot window was closed by OK, 0 by its back button.
+  int16_t SelectOK = 0;
+  ChooserResult chooser;
+};
