@@ -6,6 +6,7 @@
 #include <QPixmap>
 
 #include "common/art_resources.h"
+#include "platform/music_device.h"
 #include "platform/system.h"
 #include "shell/forms.h"
 #include "shell/startup.h"
@@ -19,6 +20,7 @@ static QString shippedDataDir() {
 }
 
 int main(int argc, char** argv) {
+  platform::PrepareAudio();
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("korimo"));
   // The game hides one window before it shows the next; it ends only through
