@@ -10,6 +10,7 @@
 #include "platform/system.h"
 #include "shell/forms.h"
 #include "shell/startup.h"
+#include "ui/controls.h"
 
 static QString shippedDataDir() {
   const QString beside = QCoreApplication::applicationDirPath() + "/data";
@@ -26,6 +27,10 @@ int main(int argc, char** argv) {
   // The game hides one window before it shows the next; it ends only through
   // its own quit paths, never because no window is visible for a moment.
   QApplication::setQuitOnLastWindowClosed(false);
+  // Menus and message boxes in the windows' own Japanese Gothic too: the
+  // system's Latin font with a second Japanese font behind it for the kana
+  // would take another megabyte of memory.
+  QApplication::setFont(ui::GameFont(QApplication::font().pointSizeF()));
   InitArtResources();
   QApplication::setWindowIcon(QIcon(QPixmap::fromImage(ArtPicture(QStringLiteral("icon_main")))));
   platform::PrepareDataFolder(shippedDataDir());
