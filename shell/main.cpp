@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QIcon>
 #include <QPixmap>
+#include <malloc.h>
 
 #include "common/art_resources.h"
 #include "platform/music_device.h"
@@ -21,6 +22,11 @@ static QString shippedDataDir() {
 }
 
 int main(int argc, char** argv) {
+  // Large short-lived buffers go back to the system when freed. Left to
+  // itself, glibc raises this threshold to the largest buffer freed so far
+  // (the text files' reader reserves 8 MB), and later temporaries, such as an
+  // effect's conversion, then stay in the heap for good.
+  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
   platform::PrepareAudio();
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("korimo"));
