@@ -85,10 +85,11 @@ void FormMain::buildMenus() {
   mnuToTitle = mnuEndP->addItem(QString::fromUtf8("タイトル画面へ(&T)"), vbKeyF1 + 7);
   mnuEnd = mnuEndP->addItem(QString::fromUtf8("ゲーム終了(&X)"), vbKeyF1 + 8);
   mnuConfig = addMenu(QString::fromUtf8("設定(&C)"));
+  // The marks mirror the title's, whenever this window is made.
   mnuBGM = mnuConfig->addItem(QString::fromUtf8("BGMあり"));
-  mnuBGM->setChecked(true);
+  mnuBGM->setChecked(MusicSettingOn());
   mnuSound = mnuConfig->addItem(QString::fromUtf8("サウンドあり"));
-  mnuSound->setChecked(true);
+  mnuSound->setChecked(SoundSettingOn());
   mnuConfig->addSeparator();
   mnuAns = mnuConfig->addItem(QString::fromUtf8("アンサーガイド"), 'A', ShiftMaskCtrl);
   mnuHelp = addMenu(QString::fromUtf8("ヘルプ(&H)"));

@@ -23,14 +23,23 @@ F& get() {
   if (!f) f = std::make_unique<F>();
   return *f;
 }
+// A window the game keeps loaded from its first use on: its load handler runs
+// as it is made, before anything else touches it.
+template <class F>
+F& loaded() {
+  const bool made = static_cast<bool>(slot<F>());
+  F& f = get<F>();
+  if (!made) f.Load();
+  return f;
+}
 }  // namespace
 
-FormMain& Main() { return get<FormMain>(); }
+FormMain& Main() { return loaded<FormMain>(); }
 FormTitle& Title() { return get<FormTitle>(); }
-FormEdit& Edit() { return get<FormEdit>(); }
-FormSelect& Select() { return get<FormSelect>(); }
-FormSD& SD() { return get<FormSD>(); }
-FormAdvice& Advice() { return get<FormAdvice>(); }
+FormEdit& Edit() { return loaded<FormEdit>(); }
+FormSelect& Select() { return loaded<FormSelect>(); }
+FormSD& SD() { return loaded<FormSD>(); }
+FormAdvice& Advice() { return loaded<FormAdvice>(); }
 FormEnding& Ending() { return get<FormEnding>(); }
 
 void UnloadSideWindows() {

@@ -1,5 +1,7 @@
 #pragma once
 // The game's windows: one instance each for the whole run, made on first use.
+// Only the title is made before the title shows; the play screen, the editor
+// and the side windows are made, and loaded, when they are first needed.
 class FormMain;
 class FormTitle;
 class FormEdit;

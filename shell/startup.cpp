@@ -33,12 +33,9 @@ void Main() {
   g.UserMapPlay = g.BgmSkipOnce = g.JumpCharging = g.FlowerRestorePending = 0;
   g.BounceJump = g.JumpReleasing = g.PlayActive = 0;
   g.StepDelayMs = 60;
-  Forms::Main().Load();
-  Forms::Edit().Load();
-  Forms::Select().Load();
+  // The other windows cost memory and start-up time the title does not need:
+  // each is made and loaded on its first use (shell/forms.h).
   Forms::Title().Load();
-  Forms::SD().Load();
-  Forms::Advice().Load();
   SetTitleMinimisedQuery([] { return Forms::Title().Minimised(); });
   LoadPlayInfo();
   platform::DoEvents();

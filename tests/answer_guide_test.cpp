@@ -132,6 +132,7 @@ class AnswerGuideTest : public ScreenTest {
     GS().StageNo = 1;
     GS().TestPlay = true;
     GS().AnswerText.clear();
+    Forms::Edit();  // a test play comes from the editor, whose menu holds the mark
     GS().AnsMakeMark->setChecked(answerMaking);
     m().InitialTreat();
     m().Show();
