@@ -1,12 +1,17 @@
 // Music loop gap on the real clock, and how soon an effect reaches the sound
-// card (SDL's disk driver stands in for it).
+// card (SDL's disk driver stands in for it), whether the device was asleep or
+// awake.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <memory>
+#include <vector>
 #include <thread>
 
 #include "common/music.h"
@@ -54,7 +59,66 @@ void BM_LoopGap(benchmark::State& state) {
 }
 BENCHMARK(BM_LoopGap)->Iterations(2)->Unit(benchmark::kMillisecond);
 
-// From PlaySoundEffect to the first non-silent sample in the disk driver's file.
+// The disk driver's file, read as the sound card would hear it. The file is
+// written anew each time the device opens, so a reader starts over when it
+// shrinks.
+class DiskCapture {
+ public:
+  explicit DiskCapture(const QString& path) : file_(path) {}
+  // True as soon as a sample louder than the silence has arrived since mark().
+  bool heard() {
+    if (!file_.isOpen() && !file_.open(QIODevice::ReadOnly)) return false;
+    if (file_.size() < file_.pos()) file_.seek(0);
+    const QByteArray more = file_.readAll();
+    const auto* s = reinterpret_cast<const int16_t*>(more.constData());
+    for (int i = 0; i < more.size() / 2; ++i)
+      if (std::abs(s[i]) > 200) return true;
+    return false;
+  }
+  void mark() {
+    if (file_.isOpen()) file_.close();  // the next read starts where the file is then
+    if (file_.open(QIODevice::ReadOnly)) file_.seek(file_.size());
+  }
+
+ private:
+  QFile file_;
+};
+
+int64_t NowUs() {
+  return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+struct Latency {
+  double mixedMs;  // to the samples handed to the sound card
+  double fileMs;   // to the samples seen in the disk driver's file
+};
+
+// From PlaySoundEffect to its first samples, in the mixer and in the file.
+Latency EffectToFirstSample(Music& music, DiskCapture& capture) {
+  capture.mark();
+  const int64_t t0 = NowUs();
+  music.PlaySoundEffect(SoundThud);
+  while (!capture.heard() && NowUs() - t0 < 1000000) std::this_thread::sleep_for(std::chrono::microseconds(250));
+  const double file = (NowUs() - t0) / 1000.0;
+  const int64_t mixed = platform::CurrentAudioBackend().lastEffectMixedAtUs();
+  return {mixed >= t0 ? (mixed - t0) / 1000.0 : -1, file};
+}
+
+// Runs the event loop (where the device is put to sleep) for ms.
+void RunEvents(int ms) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (std::chrono::steady_clock::now() < until) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
+// From PlaySoundEffect to its first samples: handed to the sound card by the
+// mixer (the goal), and seen in the disk driver's file, which shows them up to
+// one buffer later (the driver writes through stdio). Once with the device
+// asleep (nothing sounded for a while, so the call opens it), once awake (the
+// last effect has just ended).
 void BM_EffectLatency(benchmark::State& state) {
   ensureApp();
   QTemporaryDir dir;
@@ -66,36 +130,53 @@ void BM_EffectLatency(benchmark::State& state) {
   Story story;
   story.DataDir = KORIMO_SOURCE_DIR "/data";
   Music music(story);
-  music.PlaySoundEffect(SoundStep);  // opens the device and loads the file
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  QFile out(file);
-  out.open(QIODevice::ReadOnly);
-  double total = 0, worst = 0;
+  DiskCapture capture(file);
+  music.PlaySoundEffect(SoundThud);  // loads the file
+  RunEvents(500);
+  std::vector<Latency> asleep, awake;
+  bool slept = true;
   for (auto _ : state) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));  // let the last one fade
-    out.seek(out.size());
-    out.readAll();
-    const auto t0 = std::chrono::steady_clock::now();
-    music.PlaySoundEffect(SoundThud);
-    bool heard = false;
-    while (!heard && std::chrono::steady_clock::now() - t0 < std::chrono::seconds(1)) {
-      const QByteArray more = out.readAll();
-      const auto* s = reinterpret_cast<const int16_t*>(more.constData());
-      for (int i = 0; i < more.size() / 2 && !heard; ++i) heard = std::abs(s[i]) > 200;
-      if (!heard) std::this_thread::sleep_for(std::chrono::microseconds(500));
-    }
-    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-    total += ms;
-    worst = std::max(worst, ms);
+    // Asleep: wait until the device has closed.
+    for (int i = 0; i < 400 && platform::CurrentAudioBackend().deviceAwake(); ++i) RunEvents(5);
+    slept = slept && !platform::CurrentAudioBackend().deviceAwake();
+    asleep.push_back(EffectToFirstSample(music, capture));
+    // Awake: the thud (0.4 s) has just ended and the device is still open. The
+    // wait varies so that the call falls anywhere in the device's buffer.
+    RunEvents(410 + static_cast<int>(asleep.size() * 7 % 23));
+    awake.push_back(EffectToFirstSample(music, capture));
+    RunEvents(420);
   }
-  state.counters["latency_ms"] = total / static_cast<double>(state.iterations());
-  std::printf("effect to first sample: %.1f ms average, %.1f ms worst (goal < 30 ms)\n",
-              total / state.iterations(), worst);
+  auto mean = [](const std::vector<Latency>& v, double Latency::*f) {
+    double sum = 0;
+    for (const Latency& l : v) sum += l.*f;
+    return sum / v.size();
+  };
+  auto worst = [](const std::vector<Latency>& v, double Latency::*f) {
+    double most = 0;
+    for (const Latency& l : v) most = std::max(most, l.*f);
+    return most;
+  };
+  state.counters["asleep_mixed_ms"] = mean(asleep, &Latency::mixedMs);
+  state.counters["asleep_file_ms"] = mean(asleep, &Latency::fileMs);
+  state.counters["awake_mixed_ms"] = mean(awake, &Latency::mixedMs);
+  state.counters["awake_file_ms"] = mean(awake, &Latency::fileMs);
+  const bool ok = worst(asleep, &Latency::mixedMs) < 30 && worst(awake, &Latency::mixedMs) < 30;
+  auto figures = [&](const std::vector<Latency>& v) {
+    return QString("to the card %1 ms mean, %2 worst; in the file %3 mean, %4 worst")
+        .arg(mean(v, &Latency::mixedMs), 0, 'f', 1)
+        .arg(worst(v, &Latency::mixedMs), 0, 'f', 1)
+        .arg(mean(v, &Latency::fileMs), 0, 'f', 1)
+        .arg(worst(v, &Latency::fileMs), 0, 'f', 1);
+  };
+  state.SetLabel(QString("effect to first sample, asleep: %1; awake: %2 (goal < 30 ms to the card)%3: %4")
+                     .arg(figures(asleep), figures(awake), slept ? "" : " (the device never slept)",
+                          ok ? "OK" : "OVER")
+                     .toStdString());
   platform::SelectAudioBackend(platform::AudioBackendKind::Recording);
   qputenv("SDL_AUDIODRIVER", oldDriver);
   qunsetenv("SDL_DISKAUDIOFILE");
   platform::SelectAudioBackend(platform::AudioBackendKind::Sdl);
 }
-BENCHMARK(BM_EffectLatency)->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EffectLatency)->Iterations(20)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -83,14 +83,16 @@ inline QStringList BenchStageLines() {
           "30303030303030303030", "bench", "24", "4757", "4571", "67", "88", "76", "0", "2", "END@01"};
 }
 
-// A fresh data folder, current while the object lives.
+// A fresh data folder, current while the object lives: the shipped music and
+// sounds with the bench stage, or with the shipped stages.
 class DataFolder {
  public:
-  DataFolder() {
+  explicit DataFolder(bool shippedStages = false) {
     QDir shipped(QStringLiteral(KORIMO_SOURCE_DIR "/data"));
-    for (const QString& f : shipped.entryList({"*.mid", "*.wav"}, QDir::Files))
-      QFile::copy(shipped.filePath(f), dir_.filePath(f));
-    platform::WriteTextLines(dir_.filePath("MapData.DAT"), BenchStageLines());
+    QStringList files{"*.mid", "*.wav"};
+    if (shippedStages) files << "MapData.DAT";
+    for (const QString& f : shipped.entryList(files, QDir::Files)) QFile::copy(shipped.filePath(f), dir_.filePath(f));
+    if (!shippedStages) platform::WriteTextLines(dir_.filePath("MapData.DAT"), BenchStageLines());
     old_ = QDir::currentPath();
     QDir::setCurrent(dir_.path());
   }

@@ -2,7 +2,9 @@
 // running as in the program. Goal: under 0.5 %. The figures count the whole
 // process; with the recording sound back end they are the game's own work
 // (timers, title animation, painting). The last one plays the title music
-// through SDL_mixer on the dummy driver, so it adds the synthesizer's work.
+// through the SDL back end on the dummy driver, so it adds the sound card's
+// thread (and, the first time on a machine, the tune's rendering, which runs
+// in a process of its own and is not counted here).
 #include <sys/resource.h>
 
 #include <QElapsedTimer>
@@ -20,7 +22,7 @@ double CpuMs() {
   return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1000.0 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1000.0;
 }
 
-// judged: false for the run with the synthesizer, which has no goal of its own.
+// judged: false for the run with the sound card, which has no goal of its own here.
 void MeasureIdle(benchmark::State& state, bool judged) {
   for (auto _ : state) {
     QElapsedTimer wall;
@@ -31,7 +33,7 @@ void MeasureIdle(benchmark::State& state, bool judged) {
     const double pct = cpu / (wall.nsecsElapsed() / 1e6) * 100.0;
     state.counters["cpu_ms"] = cpu;
     state.counters["cpu_pct"] = pct;
-    const QString verdict = judged ? QString(pct < 0.5 ? "OK" : "OVER") : QString("synthesizer included, no goal");
+    const QString verdict = judged ? QString(pct < 0.5 ? "OK" : "OVER") : QString("sound card included, no goal");
     state.SetLabel(QString("%1 % CPU (goal < 0.5 %): %2").arg(pct, 0, 'f', 3).arg(verdict).toStdString());
   }
 }

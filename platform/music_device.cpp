@@ -5,6 +5,7 @@
 #include "platform/audio_backends.h"
 #include "platform/clock.h"
 #include "platform/midi_length.h"
+#include "platform/music_render.h"
 
 namespace platform {
 namespace {
@@ -107,6 +108,7 @@ void SelectAudioBackend(AudioBackendKind kind) {
 void ShutdownAudio() {
   BgmDevice().close();
   backendSlot().reset();
+  StopRendering();
 }
 
 AudioBackend& CurrentAudioBackend() {

@@ -21,6 +21,11 @@ class AudioBackend {
   virtual void closeMusic() = 0;
   // Plays a wave file once and returns at once; a new one cuts the last one off.
   virtual void playWave(const QString& path) = 0;
+  // Whether the sound card is open now (it sleeps while nothing sounds).
+  virtual bool deviceAwake() const { return false; }
+  // For the latency benchmark: when (steady clock, microseconds) the last
+  // effect's first samples went to the sound card, or -1.
+  virtual int64_t lastEffectMixedAtUs() const { return -1; }
 };
 
 class MusicDevice {
@@ -61,6 +66,9 @@ void SelectAudioBackend(AudioBackendKind kind);
 AudioBackend& CurrentAudioBackend();
 // Closes the device and lets go of the sound card (at the program's end).
 void ShutdownAudio();
+// Loads the sound library on a thread of its own, so that neither the start
+// of the program nor its first sound waits for it.
+void PrepareAudio();
 
 // The recording back end's log: one line per thing heard, in order:
 // "open <path>", "play" (or "play from <ms>"), "stop", "close", "wave <path>".

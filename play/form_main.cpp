@@ -5,11 +5,11 @@
 
 #include "common/art_resources.h"
 #include "common/codes.h"
+#include "common/shore_edges.h"
 #include "common/stage_block.h"
 #include "platform/clock.h"
 #include "platform/text_file.h"
 #include "play/screen_effects.h"
-#include "common/shore_edges.h"
 #include "ui/keys.h"
 #include "ui/msgbox.h"
 
@@ -48,6 +48,7 @@ FormMain::FormMain(Story& story, Music& music, PlaySession& session, ScreenFlow&
   TimerPlayTime.onTimer = [this] { TimerPlayTime_Timer(); };
   connectAnswerGuide();
   connectAdviceAndCompanion();
+  // Made later than the title, it shows the settings as they are by then.
   ShowSettings();
 }
 

@@ -9,6 +9,19 @@
 #include "slots/form_sd.h"
 #include "slots/form_select.h"
 
+namespace {
+// A window the game keeps loaded from its first use on: its load handler runs
+// as it is made, before anything else touches it.
+template <class F, class... Parts>
+F& loaded(std::unique_ptr<F>& window, Parts&... parts) {
+  if (!window) {
+    window = std::make_unique<F>(parts...);
+    window->Load();
+  }
+  return *window;
+}
+}  // namespace
+
 Forms::Forms(GameParts& parts, ScreenFlow& flow) : parts_(parts), flow_(flow) {}
 
 Forms::~Forms() {
@@ -25,6 +38,7 @@ FormMain& Forms::Main() {
   if (!main_) {
     main_ = std::make_unique<FormMain>(parts_.story, parts_.music, parts_.play, flow_);
     main_->AdviceBox = [this]() -> FormAdvice& { return Advice(); };
+    main_->Load();
   }
   return *main_;
 }
@@ -38,25 +52,13 @@ FormTitle& Forms::Title() {
   return *title_;
 }
 
-FormEdit& Forms::Edit() {
-  if (!edit_) edit_ = std::make_unique<FormEdit>(parts_.story, parts_.music, parts_.editor, flow_);
-  return *edit_;
-}
+FormEdit& Forms::Edit() { return loaded(edit_, parts_.story, parts_.music, parts_.editor, flow_); }
 
-FormSelect& Forms::Select() {
-  if (!select_) select_ = std::make_unique<FormSelect>(parts_.story, parts_.music, parts_.slotWindow, flow_);
-  return *select_;
-}
+FormSelect& Forms::Select() { return loaded(select_, parts_.story, parts_.music, parts_.slotWindow, flow_); }
 
-FormSD& Forms::SD() {
-  if (!sd_) sd_ = std::make_unique<FormSD>(parts_.slotWindow.chooser);
-  return *sd_;
-}
+FormSD& Forms::SD() { return loaded(sd_, parts_.slotWindow.chooser); }
 
-FormAdvice& Forms::Advice() {
-  if (!advice_) advice_ = std::make_unique<FormAdvice>();
-  return *advice_;
-}
+FormAdvice& Forms::Advice() { return loaded(advice_); }
 
 FormEnding& Forms::Ending() {
   if (!ending_) ending_ = std::make_unique<FormEnding>(parts_.story, parts_.music, flow_);

@@ -1,7 +1,9 @@
 #pragma once
 // The game's windows: one instance each for the whole run, made on first use
 // and owned here. Each gets the parts of the state it uses and the screen flow
-// it reports to.
+// it reports to. Only the title is made before the title shows; the play
+// screen, the editor and the side windows are made, and loaded, when they are
+// first needed.
 #include <memory>
 
 #include "shell/game_parts.h"

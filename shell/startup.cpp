@@ -31,12 +31,9 @@ void Game::Main() {
   play.setPlayActive(false);
   play.board().FlowerRestorePending = 0;
   play.setStepDelayMs(60);
-  forms.Main().Load();
-  forms.Edit().Load();
-  forms.Select().Load();
+  // The other windows cost memory and start-up time the title does not need:
+  // each is made and loaded on its first use (shell/forms.h).
   forms.Title().Load();
-  forms.SD().Load();
-  forms.Advice().Load();
   music.TitleMinimised = [this] { return forms.Title().Minimised(); };
   LoadPlayInfo();
   platform::DoEvents();

@@ -2,6 +2,7 @@
 // real windows.
 #include <QFile>
 
+#include "common/play_record_codec.h"
 #include "play/form_main.h"
 #include "shell/form_title.h"
 #include "tests/screen_fixture.h"
@@ -39,6 +40,22 @@ TEST_F(StageSetupTest, MainShowsTheTitleWithItsMusic) {
   EXPECT_EQ(game().music.BgmNo, "12");
   EXPECT_TRUE(music().contains("open BGM12"));
   EXPECT_FALSE(forms().Main().Visible());
+}
+
+// The play screen is made only when it is first needed, after the record was
+// read: its settings marks must still be the title's.
+TEST_F(StageSetupTest, ThePlayScreenMadeLaterShowsTheSavedSettings) {
+  playrecord::PlayRecordValues saved;
+  saved.BgmOn = false;
+  ASSERT_EQ(platform::WriteTextLines(path("PlayInfo.DAT"), playrecord::EncodeRecord(saved, "now")),
+            platform::FileStatus::Ok);
+  startGame();
+  EXPECT_FALSE(forms().Title().mnuBGM->Checked());
+  story().StageNo = 1;
+  game().GoToScreen(2);
+  EXPECT_FALSE(forms().Main().mnuBGM->Checked());
+  EXPECT_TRUE(forms().Main().mnuSound->Checked());
+  EXPECT_FALSE(music().contains("open BGM2")) << "no stage music with music off";
 }
 
 TEST_F(StageSetupTest, PlayOpensTheStageAndTheIntroFadesInThenOpensInput) {

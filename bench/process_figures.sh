@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# The game as a player runs it, against the minimal Qt window, in one run
+# under Xvfb: CPU, peak memory and start-up of whole processes, read from
+# /proc. Sound goes through SDL's disk driver into /dev/null (this machine has
+# no sound card), so the real back end and its audio device are measured; a
+# third argument names another of SDL's drivers (dummy, or pulseaudio where
+# there is a sound card).
+#
+# Usage: bash bench/process_figures.sh [build dir] [runs] [driver]   (about 4.5 min a run)
+#
+# Each run starts, in turn:
+#   minimal   the minimal window: start-up, CPU 5 to 35 s after it shows, peak RSS
+#   quiet     the game, sound on and music off: CPU and peak RSS at its title
+#   first     the game, music on, with no rendered music yet (a first start on
+#             a machine): start-up, peak RSS at the title after 10 s, then
+#             stages 17, 6 and 1 (three tunes) from the title, CPU over the
+#             first stage's intro, peak RSS after the third
+#   music     the game again, music on, its tunes rendered: CPU at the title
+#             5 to 35 s, CPU over stage 17's intro, CPU on the play
+#             screen for 30 s with the music, then stages 6 and 1, peak RSS
+# and after the runs, ten more start-ups each of the minimal window, the game
+# with music on (rendered) and the game with music off, in turn, for the
+# start-up ratios (each start-up over the minimal window's just before it).
+set -u
+build="${1:-build}"; runs="${2:-3}"; driver="${3:-disk}"
+here="$(cd "$(dirname "$0")/.." && pwd)"
+build="$(cd "$build" && pwd)"
+for p in korimo minimal_window korimo_render; do
+  [ -x "$build/$p" ] || { echo "build korimo, korimo_render and minimal_window first"; exit 1; }
+done
+work="$(mktemp -d)"; trap 'rm -rf "$work"' EXIT
+cp "$here/bench/process_figures_run.sh" "$work/run.sh"
+cd "$work"
+xvfb-run -a -s "-screen 0 1024x768x24" bash run.sh "$build" "$here/data" "$runs" "$driver"

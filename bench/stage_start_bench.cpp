@@ -1,0 +1,142 @@
+// What starting a stage costs on the real SDL back end (SDL's disk driver,
+// writing to /dev/null, when no sound card is wanted): the time PlayBgm takes
+// to start the stage's music, and whether memory grows over 500 stage starts.
+#include <QElapsedTimer>
+#include <QFile>
+#include <QString>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+#include "bench/bench_screen.h"
+#include "platform/music_render.h"
+
+namespace {
+
+// SDL's disk driver into /dev/null and a music cache of this run's own,
+// while the object lives.
+class DiskAudio {
+ public:
+  DiskAudio() {
+    saved_ = {qgetenv("SDL_AUDIODRIVER"), qgetenv("SDL_DISKAUDIOFILE"), qgetenv("XDG_CACHE_HOME")};
+    qputenv("SDL_AUDIODRIVER", "disk");
+    qputenv("SDL_DISKAUDIOFILE", "/dev/null");
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(cache_.path()));
+  }
+  ~DiskAudio() {
+    platform::StopRendering();
+    const char* names[] = {"SDL_AUDIODRIVER", "SDL_DISKAUDIOFILE", "XDG_CACHE_HOME"};
+    for (int i = 0; i < 3; ++i) saved_[i].isNull() ? qunsetenv(names[i]) : qputenv(names[i], saved_[i]);
+  }
+  // Forgets every rendering, as on a machine where the game never ran.
+  void emptyCache() {
+    platform::StopRendering();
+    QDir(platform::MusicCacheFolder()).removeRecursively();
+  }
+
+ private:
+  QTemporaryDir cache_;
+  std::vector<QByteArray> saved_;
+};
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// PlayBgm at a stage start: stage 1's tune, then stage 6's, and so on, each
+// started ten times. "rendered" has every tune in the cache already (every
+// start after a tune's first); "first" empties the cache before each start
+// (a tune's very first start on a machine).
+void BM_StageStartMusic(benchmark::State& state, bool rendered) {
+  DiskAudio audio;
+  if (!bench::EnsureApp(state)) return;
+  bench::ResetGame(platform::AudioBackendKind::Sdl);
+  Story& story = bench::game().story;
+  Music& music = bench::game().music;
+  story.DataDir = KORIMO_SOURCE_DIR "/data";
+  std::vector<double> ms;
+  const char* tunes[] = {"0", "1", "2", "3", "4"};
+  // Not measured: the sound card's first opening, and the renderings of the
+  // "rendered" case.
+  for (const char* tune : tunes) {
+    music.BgmNo = tune;
+    music.PlayBgm();
+    auto track = platform::OpenRenderedTrack(story.DataDir + "/BGM" + tune + ".mid", 44100, 512);
+    while (rendered && track && !track->finished()) bench::RunEventLoop(10);
+  }
+  for (auto _ : state) {
+    for (const char* tune : tunes) {
+      if (!rendered) audio.emptyCache();
+      music.BgmNo = tune;
+      QElapsedTimer t;
+      t.start();
+      music.PlayBgm();
+      ms.push_back(t.nsecsElapsed() / 1e6);
+      bench::RunEventLoop(rendered ? 20 : 700);  // a first start lets the tune render
+    }
+  }
+  music.StopBgm();
+  state.counters["median_ms"] = median(ms);
+  state.counters["worst_ms"] = *std::max_element(ms.begin(), ms.end());
+  state.SetLabel(QString("PlayBgm at a stage start: %1 ms median, %2 ms worst")
+                     .arg(median(ms), 0, 'f', 2)
+                     .arg(*std::max_element(ms.begin(), ms.end()), 0, 'f', 2)
+                     .toStdString());
+  bench::ResetGame();
+}
+BENCHMARK_CAPTURE(BM_StageStartMusic, rendered, true)->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_StageStartMusic, first, false)->Iterations(2)->Unit(benchmark::kMillisecond);
+
+long residentKb() {
+  QFile f(QStringLiteral("/proc/self/status"));
+  if (!f.open(QIODevice::ReadOnly)) return 0;
+  for (const QByteArray& line : f.readAll().split('\n'))
+    if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').front().toLong();
+  return 0;
+}
+
+// 500 stage starts as the play screen makes them, on the real clock with the
+// intro's ticks run at once: the thirty shipped stages in turn, and after
+// every fifth start a jingle as after a GIVE UP. Goal: resident memory grows
+// by less than 0.5 MB from the 20th start to the 500th.
+void BM_ResidentOver500StageStarts(benchmark::State& state) {
+  DiskAudio audio;
+  bench::DataFolder stages(true);  // the shipped stages: the starts go through all five stage tunes
+  if (!bench::StartToTitle(state, platform::AudioBackendKind::Sdl)) return;
+  Game& game = bench::game();
+  game.story.StageNo = 1;
+  game.GoToScreen(2);
+  FormMain& m = game.forms.Main();
+  long after20 = 0, last = 0;
+  QString steps;
+  for (auto _ : state) {
+    for (int start = 1; start <= 500; ++start) {
+      if (start % 5 == 0) {
+        game.music.BgmNo = "10";
+        game.music.PlayBgm();
+      }
+      game.story.StageNo = static_cast<int16_t>(start % 30 + 1);
+      m.InitialTreat();
+      bench::FinishIntroNow();
+      QCoreApplication::processEvents();
+      if (start == 20) after20 = residentKb();
+      if (start % 100 == 0) steps += QString(" %1: %2 MB").arg(start).arg(residentKb() / 1024.0, 0, 'f', 1);
+    }
+    last = residentKb();
+  }
+  const double growth = (last - after20) / 1024.0;
+  state.counters["growth_mb"] = growth;
+  state.SetLabel(QString("resident after start 20: %1 MB, after 500: %2 MB, growth %3 MB (goal < 0.5 MB): %4;%5")
+                     .arg(after20 / 1024.0, 0, 'f', 1)
+                     .arg(last / 1024.0, 0, 'f', 1)
+                     .arg(growth, 0, 'f', 2)
+                     .arg(growth < 0.5 ? "OK" : "OVER")
+                     .arg(steps)
+                     .toStdString());
+  bench::ResetGame();
+}
+BENCHMARK(BM_ResidentOver500StageStarts)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
