@@ -1,6 +1,8 @@
 #include "slots/form_select.h"
 
 #include <QMouseEvent>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 #include <iterator>
 
 #include "platform/clock.h"
@@ -38,6 +40,17 @@ void SlotOption::mousePressEvent(QMouseEvent* e) {
 void SlotOption::mouseDoubleClickEvent(QMouseEvent* e) {
   ui::OptionButton::mouseDoubleClickEvent(e);
   if (e->button() == Qt::LeftButton && onDblClick) onDblClick();
+}
+
+// A comment longer than the button ends in an ellipsis where it is painted,
+// not in a cut character; the caption itself stays whole.
+void SlotOption::paintEvent(QPaintEvent*) {
+  QStylePainter p(this);
+  QStyleOptionButton opt;
+  initStyleOption(&opt);
+  const QRect room = style()->subElementRect(QStyle::SE_RadioButtonContents, &opt, this);
+  opt.text = fontMetrics().elidedText(opt.text, Qt::ElideRight, room.width());
+  p.drawControl(QStyle::CE_RadioButton, opt);
 }
 
 FormSelect::FormSelect(Story& story, Music& music, SlotState& slotWindow, ScreenFlow& flow)

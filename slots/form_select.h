@@ -27,6 +27,7 @@ class SlotOption : public ui::OptionButton {
  protected:
   void mousePressEvent(QMouseEvent* e) override;
   void mouseDoubleClickEvent(QMouseEvent* e) override;
+  void paintEvent(QPaintEvent* e) override;
 
  private:
   QColor fore_ = Qt::black;

@@ -8,6 +8,7 @@
 #include "ending/form_ending.h"
 #include "play/form_main.h"
 #include "shell/form_title.h"
+#include "slots/form_select.h"
 #include "tests/painted.h"
 #include "tests/screen_fixture.h"
 #include "ui/controls.h"
@@ -244,4 +245,26 @@ TEST_F(PaintedPlayTest, TheWholeEndingIsOnTheScreenAtEveryPause) {
     SCOPED_TRACE(s.step);
     EXPECT_TRUE(s.painted == s.rendered) << "the staff picture is not on the screen";
   }
+}
+
+// ---------------------------------------------------------------------------
+// The slot window's buttons: a long comment ends in an ellipsis, and the copy
+// mark's red is painted.
+
+TEST(PaintedPixels, ASlotCaptionTooLongForItsButtonEndsInAnEllipsisInItsColour) {
+  PaintProbe probe;
+  auto* slot = new SlotOption(probe.client());
+  slot->setGeometry(10, 10, 165, 19);
+  slot->setFont(GameFont(12));
+  const QString caption = QString::fromUtf8("01:26/12/17 12:25:37 とても長いコメント");
+  slot->setText(caption);
+  slot->setForeColor(Qt::red);
+  probe.Show();
+  platform::DoEvents();
+  const QImage painted = Painted(slot);
+  ASSERT_FALSE(painted.isNull());
+  EXPECT_EQ(slot->text(), caption) << "the caption itself stays whole";
+  EXPECT_GT(PixelsOf(painted, Qt::red), 20) << "the copy mark's colour";
+  // The ellipsis's three dots stand at the end: the last column of text is not a cut character.
+  EXPECT_EQ(PixelsOf(painted.copy(painted.width() - 3, 0, 3, painted.height()), Qt::red), 0);
 }
