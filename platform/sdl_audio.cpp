@@ -245,14 +245,14 @@ class SdlAudio : public AudioBackend {
     const Sdl* s = sdl();
     SDL_RWops* rw = s->RWFromConstMem(bytes.constData(), static_cast<int>(bytes.size()));
     if (!rw) return nullptr;
-    SDL_AudioSpec spec{};
+    SDL_AudioSpec wave{};
     Uint8* raw = nullptr;
     Uint32 length = 0;
-    if (!s->LoadWAV_RW(rw, 1, &spec, &raw, &length)) return nullptr;
+    if (!s->LoadWAV_RW(rw, 1, &wave, &raw, &length)) return nullptr;
     SDL_AudioCVT cvt{};
     auto out = std::make_shared<Samples>();
-    if (s->BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16SYS, 2, kRate) >= 0) {
-      const Uint32 frame = SDL_AUDIO_BITSIZE(spec.format) / 8 * spec.channels;
+    if (s->BuildAudioCVT(&cvt, wave.format, wave.channels, wave.freq, AUDIO_S16SYS, 2, kRate) >= 0) {
+      const Uint32 frame = SDL_AUDIO_BITSIZE(wave.format) / 8 * wave.channels;
       cvt.len = static_cast<int>(length - length % frame);
       out->resize(static_cast<size_t>(cvt.len) * static_cast<size_t>(cvt.len_mult));
       std::memcpy(out->data(), raw, static_cast<size_t>(cvt.len));
