@@ -336,18 +336,19 @@ void FormMain::PlaceStagePieces() {
 
 // The intro hides the stage's pieces and shows them again; only their
 // visibility changes, never whether they are enabled.
-static void setPiecesVisible(FormMain& f, const Board& g, bool on) {
-  for (int i = 0; i < std::min<int>(g.StoneTotal, 30); ++i) f.ImgStone[i]->setVisibleFlag(on);
-  for (int i = 0; i < std::min<int>(g.YellowTotal, 15); ++i) f.ImgYFlw[i]->setVisibleFlag(on);
-  for (int i = 0; i < std::min<int>(g.RedTotal, 15); ++i) f.ImgRFlw[i]->setVisibleFlag(on);
-  for (int i = 0; i < std::min<int>(g.PxTotal, 30); ++i) f.ImgPX[i]->setVisibleFlag(on);
-  f.ImgPirol->setVisibleFlag(on);
-  f.ImgShadow->setVisibleFlag(on);
+void FormMain::setPiecesVisible(bool on) {
+  const Board& g = session_.board();
+  for (int i = 0; i < std::min<int>(g.StoneTotal, 30); ++i) ImgStone[i]->setVisibleFlag(on);
+  for (int i = 0; i < std::min<int>(g.YellowTotal, 15); ++i) ImgYFlw[i]->setVisibleFlag(on);
+  for (int i = 0; i < std::min<int>(g.RedTotal, 15); ++i) ImgRFlw[i]->setVisibleFlag(on);
+  for (int i = 0; i < std::min<int>(g.PxTotal, 30); ++i) ImgPX[i]->setVisibleFlag(on);
+  ImgPirol->setVisibleFlag(on);
+  ImgShadow->setVisibleFlag(on);
   platform::DoEvents();
 }
 
-void FormMain::HideStagePieces() { setPiecesVisible(*this, session_.board(), false); }
-void FormMain::ShowStagePieces() { setPiecesVisible(*this, session_.board(), true); }
+void FormMain::HideStagePieces() { setPiecesVisible(false); }
+void FormMain::ShowStagePieces() { setPiecesVisible(true); }
 
 void FormMain::ShowStageIntro() {
   setKeyPreview(false);

@@ -45,21 +45,17 @@ class FormMain : public ui::Form {
   std::array<ui::ImageSprite*, 15> ImgYFlw{};
   std::array<ui::ImageSprite*, 30> ImgPX{};
   ui::Label* LabelBlack = nullptr;
-  ui::ImageSprite* ImgShadow = nullptr;
   ui::ImageSprite* ImgPirol = nullptr;
   ui::Label* LabelMsg = nullptr;
   ui::Label* LabelStageMsg = nullptr;
-  ui::ImageSprite* ImgInWater = nullptr;
   ui::ImageSprite* ImgZub = nullptr;
   ui::ImageSprite* ImgGuide = nullptr;
 
-  // Picture stores, never shown themselves.
+  // The tiles (the editor's palette shows them too), the companion's and the
+  // guide's frames. Picture stores, never shown themselves.
   std::array<QImage, 70> PicElm;
-  std::array<QImage, 8> PicShore;
-  std::array<QImage, 6> PicInWater;
   std::array<QImage, 4> PicZub;
   std::array<QImage, 3> PicGuide;
-  QImage PicShadow;
 
   // Timers (TimerBGM is the music's).
   ui::Timer TimerStageOpen{200};
@@ -70,73 +66,95 @@ class FormMain : public ui::Form {
 
   // Menus.
   ui::Menu* mnuEndP = nullptr;
-  ui::MenuItem* mnuToTitle = nullptr;
   ui::MenuItem* mnuEnd = nullptr;
   ui::Menu* mnuConfig = nullptr;
   ui::MenuItem* mnuBGM = nullptr;
   ui::MenuItem* mnuSound = nullptr;
   ui::MenuItem* mnuAns = nullptr;
   ui::Menu* mnuHelp = nullptr;
-  ui::MenuItem* mnuHelping = nullptr;
-  ui::MenuItem* mnuVersion = nullptr;
 
-  // Window state.
-  int WalkFrame = 0;
+  // The quarter step of a walk the hero is in; the intro's step.
   int16_t QuarterStep = 0;
   int16_t StageOpenStep = 0;
 
   // Stage set-up and intro.
   void InitialTreat();
   void BuildStageMap(int16_t BlockNo);
-  void ReadStageBlock(QString Rows[10], int16_t BlockNo);
-  void PlaceStagePieces();
-  void HideStagePieces();
-  void ShowStagePieces();
-  void ShowStageIntro();
   void TimerStageOpen_Timer();
   void Form_Load() override;
-
-  // Field painting.
-  void PaintTile(int Col, int Row, const Code& ground);
-  void PaintAllShoreEdges();
-  void PaintShoreEdge(int16_t Col, int16_t Row, int16_t Dir, int16_t EdgeGroup);
 
   // Play keys and walking.
   void Form_KeyDown(int KeyCode, int Shift) override;
   void Walk();
-  void LetUsWalk();
   void FinishStep();
   void CountPick(int16_t PickKind);
-  void ShowSplash(int16_t Col, int16_t Row);
 
-  // Outcome. A rule's outcome waits until the rule has returned.
-  void EndStage(int16_t Outcome);
-  void SpinHero();
+  // Outcome, jumping, answers.
   void PicAdvice_KeyDown(int KeyCode, int Shift);
-  void TimerPlayTime_Timer();
-
-  // Jumping.
-  void TimerJump_Timer();
   void CancelJump();
-  void ReleaseJump(int KeyCode, int Shift);
   void JumpHero(int16_t Distance);
-
-  // Answer guide and answer files.
-  void AnswerAppend(int16_t DatX, int16_t DatY, int16_t ActFlag);
-  void AnswerDig();
   void PutGuide(const QString& LocStr, const QString& ActStr);
-  void CheckGuideNext(int16_t ActMode);
-  void TimerAns_Timer();
-  void mnuAns_Click();
-  void PicNext_MouseDown(int Button, int Shift, double X, double Y);
-  void LoadAnsData();
   void SaveAnsData();
 
   // Advice and the companion. The companion comes on one story stage only.
   static constexpr int16_t CompanionStage = 13;
   int16_t MeterClicks = 0;
   int16_t ZubFrame = 0;
+
+  // Leaving the play screen.
+  void mnuEnd_Click();
+  void Form_Unload(int& Cancel) override;
+  void Form_Resize() override;
+
+ private:
+  // Sprites and menu items only the screen itself moves.
+  ui::ImageSprite* ImgShadow = nullptr;
+  ui::ImageSprite* ImgInWater = nullptr;
+  ui::MenuItem* mnuToTitle = nullptr;
+  ui::MenuItem* mnuHelping = nullptr;
+  ui::MenuItem* mnuVersion = nullptr;
+  std::array<QImage, 8> PicShore;
+  std::array<QImage, 6> PicInWater;
+  QImage PicShadow;
+  int WalkFrame = 0;
   int16_t ZubFrameDir = 0;
+
+  // Stage set-up and intro.
+  void ReadStageBlock(QString Rows[10], int16_t BlockNo);
+  void PlaceStagePieces();
+  void HideStagePieces();
+  void ShowStagePieces();
+  void ShowStageIntro();
+  void setPiecesVisible(bool on);
+
+  // Field painting.
+  void PaintTile(int Col, int Row, const Code& ground);
+  void PaintAllShoreEdges();
+  void PaintShoreEdge(int16_t Col, int16_t Row, int16_t Dir, int16_t EdgeGroup);
+
+  // Walking.
+  void LetUsWalk();
+  void ShowSplash(int16_t Col, int16_t Row);
+
+  // Outcome. A rule's outcome waits until the rule has returned.
+  void EndStage(int16_t Outcome);
+  void SpinHero();
+  void TimerPlayTime_Timer();
+
+  // Jumping.
+  void TimerJump_Timer();
+  void ReleaseJump(int KeyCode, int Shift);
+
+  // Answer guide and answer files.
+  void AnswerAppend(int16_t DatX, int16_t DatY, int16_t ActFlag);
+  void AnswerDig();
+  void CheckGuideNext(int16_t ActMode);
+  void TimerAns_Timer();
+  void mnuAns_Click();
+  void PicNext_MouseDown(int Button, int Shift, double X, double Y);
+  void LoadAnsData();
+
+  // Advice and the companion.
   void AdviceCheck();
   void PicAdvice_Click();
   void PicMeter_DblClick();
@@ -146,18 +164,14 @@ class FormMain : public ui::Form {
 
   // Leaving the play screen.
   void mnuToTitle_Click();
-  void mnuEnd_Click();
-  void Form_Unload(int& Cancel) override;
   void ComTestEnd_Click();
   void mnuVersion_Click();
-  void Form_Resize() override;
 
   // The cell size in twips (the size of a tile).
   double cellW() const { return PicElm[0].isNull() ? 480.0 : PicElm[0].width() * 15.0; }
   double cellH() const { return PicElm[0].isNull() ? 480.0 : PicElm[0].height() * 15.0; }
   QImage standingPicture(int facing) const;
 
- private:
   void loadPictures();
   // The outcome a board rule reported, run once the rule has returned.
   void runReportedOutcome();
