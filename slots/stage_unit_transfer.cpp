@@ -26,6 +26,7 @@ void cannotWrite() {
   ui::MsgBox(U("ファイルが書きこめません。") + "\r" + U("保存ファイル名を変更すると書きこめるようになる可能性はあります。"),
              ui::vbOKOnly | ui::vbCritical, U("エラー"));
 }
+void noStageHere() { ui::MsgBox(U("ここにはデータがありません。"), ui::vbOKOnly | ui::vbCritical, U("エラー")); }
 void cannotRead() { ui::MsgBox(U("ファイルが読めません。"), ui::vbOKOnly | ui::vbCritical, U("エラー")); }
 }  // namespace
 
@@ -39,7 +40,7 @@ void FormSelect::mnuUNTSave_Click() {
   for (;;) {
     const QString caption = g.StageCaption[m][s];
     if (IsEmptySlotCaption(caption)) {
-      ui::MsgBox(U("ここにはデータがありません。"), ui::vbOKOnly | ui::vbCritical, U("エラー"));
+      noStageHere();
       return;
     }
     const QString answer = ui::InputBox(U("ファイル名を入力してください。") + "\r" + U("拡張子(.UNT)は不要です。"),
@@ -58,6 +59,12 @@ void FormSelect::mnuUNTSave_Click() {
     if (picked.status != BlockChange::Done) {
       if (picked.status != BlockChange::PickUpEndMissing) setMousePointer(ui::Pointer::Default);
       sayMapFileChange(map, picked.status);
+      return;
+    }
+    // The map file changed since its slots were listed: nothing to write.
+    if (picked.lines.isEmpty()) {
+      setMousePointer(ui::Pointer::Default);
+      noStageHere();
       return;
     }
     platform::DoEvents();
@@ -103,14 +110,13 @@ void FormSelect::mnuUNTLoad_Click() {
   }
   setMousePointer(ui::Pointer::Hourglass);
   // The old block and the new one change places in one rewrite. An old block
-  // without its end line has been reported by the removal and stays as it was:
-  // a block appended after it would be buried inside it.
+  // without its end line stays as it was: a block stored after it would be
+  // buried inside it.
   const BlockChange change = ReplaceBlock(map, s, RenumberedBlock(unit.block, s));
-  if (change == BlockChange::EndMissing) sayMapFileChange(map, change);
   platform::DoEvents();
   if (change != BlockChange::Done) {
     setMousePointer(ui::Pointer::Default);
-    if (change != BlockChange::EndMissing) cannotRead();
+    sayMapFileChange(map, change);
     return;
   }
   g.StageCaption[m][s] = StoredSlotCaption(s, unit.comment);

@@ -206,6 +206,46 @@ TEST_F(StageUnitTest, AFileThatCannotBeReadIsRefused) {
   EXPECT_EQ(count("Sound19"), 0);
 }
 
+// The map file that cannot be written is the one named, not the chosen file,
+// which was read whole.
+TEST_F(StageUnitTest, AnImportTheMapFileCannotTakeNamesTheMapFile) {
+  writeUnit("x.UNT", SlotStage(1, "new"));
+  const QByteArray before = bytes(userMap(1));
+  // A first import into an empty slot finds the write of the new map file.
+  int mapWrite = 0;
+  chooserConfirms(out, "x.UNT");
+  openSlots([&](FormSelect& s) {
+    s.OptStage[4]->setValue(true);
+    platform::ResetFileCalls();
+    s.mnuUNTLoad->click();
+    const auto& calls = platform::WatchedFileCalls();
+    for (size_t i = 0; i < calls.size() && !mapWrite; ++i)
+      if (calls[i].call == platform::FileCall::Write && calls[i].path.startsWith(userMap(1)))
+        mapWrite = static_cast<int>(i) + 1;
+    platform::StopWatchingFileCalls();
+  });
+  ASSERT_GT(mapWrite, 0);
+  ASSERT_NE(bytes(userMap(1)), before);
+  writeUserMap(1, {SlotStage(3, "alpha"), SlotStage(7, "", "20@ 20R")});
+  ASSERT_EQ(bytes(userMap(1)), before);
+  ui::AskedMessages().clear();
+  const int sounds = count("Sound19");
+
+  chooserConfirms(out, "x.UNT");
+  openSlots([&](FormSelect& s) {
+    s.OptStage[5]->setValue(true);
+    platform::ResetFileCalls();
+    platform::FailFileCall(mapWrite, ENOSPC);
+    s.mnuUNTLoad->click();
+    platform::StopWatchingFileCalls();
+  });
+  ASSERT_EQ(ui::AskedMessages().size(), 1u);
+  EXPECT_EQ(ui::AskedMessages()[0].prompt, U("[YourMD01.DAT]に書きこめませんでした。\rステージデータは変更されていません。"));
+  EXPECT_EQ(ui::AskedMessages()[0].title, U("エラー"));
+  EXPECT_EQ(count("Sound19"), sounds);
+  EXPECT_TRUE(IsEmptySlotCaption(slotWindow().StageCaption[1][5]));
+}
+
 // Lines travel as bytes both ways: characters that CP932 holds twice and bytes
 // that are no CP932 at all come back as they went out.
 TEST_F(StageUnitTest, AnExportedBlockImportsBackByteForByte) {
@@ -232,6 +272,21 @@ TEST_F(StageUnitTest, ExportOfAnEmptySlotWritesNothing) {
   ASSERT_EQ(ui::AskedMessages().size(), 1u);
   EXPECT_EQ(ui::AskedMessages()[0].prompt, U("ここにはデータがありません。"));
   EXPECT_TRUE(QDir(out).entryList(QDir::Files).isEmpty());
+}
+
+// A slot listed as stored whose block has gone from the file since (the file
+// was changed behind the window) has nothing to export: no file, no success.
+TEST_F(StageUnitTest, ExportOfABlockGoneFromTheFileWritesNothing) {
+  openSlots([&](FormSelect& s) {
+    writeUserMap(1, {SlotStage(7, "", "20@ 20R")});
+    s.OptStage[3]->setValue(true);
+    typed = {"gone"};
+    chooserConfirms(out);
+    s.mnuUNTSave->click();
+  });
+  EXPECT_EQ(ui::AskedMessages().back().prompt, U("ここにはデータがありません。"));
+  EXPECT_TRUE(QDir(out).entryList(QDir::Files).isEmpty());
+  EXPECT_EQ(count("Sound20"), 0);
 }
 
 // A block picked up without its end line is fatal: its message, then the end.
