@@ -6,6 +6,7 @@
 #include "platform/clock.h"
 #include "platform/midi_length.h"
 #include "platform/music_render.h"
+#include "platform/rendered_track_format.h"
 
 namespace platform {
 namespace {
@@ -14,9 +15,6 @@ std::unique_ptr<AudioBackend>& backendSlot() {
   static std::unique_ptr<AudioBackend> backend;
   return backend;
 }
-
-// Tracks are a few kilobytes; anything much larger is not one of ours.
-constexpr qint64 kMaxTrackBytes = 4 * 1024 * 1024;
 
 std::optional<int64_t> trackLengthMs(const QString& path) {
   QFile f(path);

@@ -3,7 +3,8 @@
 // playing. The device keeps the open/closed/playing state itself and asks the
 // track's MIDI file how long it is, so "stopped" comes when the last event has
 // played, not when the synthesizer's tail has faded. What is heard is left to a
-// back end: SDL_mixer in the program, a recording one in screen tests.
+// back end: our own mixer on SDL audio in the program, a recording one in
+// screen tests.
 #include <QString>
 #include <QStringList>
 #include <cstdint>

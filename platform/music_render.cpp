@@ -33,8 +33,6 @@ namespace {
 constexpr off_t kHeaderBytes = sizeof(RenderedTrackHeader);
 // Renderings made otherwise are not reused: part of the cache key.
 constexpr const char* kRenderVersion = "korimo-render-1";
-// Tracks are a few kilobytes; anything much larger is not one of ours.
-constexpr qint64 kMaxTrackBytes = 4 * 1024 * 1024;
 
 bool readFully(int fd, void* out, size_t bytes, off_t at) {
   auto* p = static_cast<char*>(out);
@@ -128,7 +126,9 @@ QByteArray rendererPath() {
 }
 
 // A file for the samples that has no name until it is complete, so that an
-// interrupted rendering leaves nothing behind.
+// interrupted rendering leaves nothing behind. Where the cache folder cannot
+// hold such a file, a deleted temporary one serves this play only: it cannot
+// be given a name, and the track is rendered again when next opened.
 int unnamedFileIn(const QString& folder) {
   if (!folder.isEmpty()) {
     const int fd = ::open(QFile::encodeName(folder).constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0644);
@@ -146,13 +146,15 @@ bool giveName(int fd, const QString& path) {
   const QByteArray temp = to + ".new";
   ::unlink(temp.constData());
   if (linkat(AT_FDCWD, proc.constData(), AT_FDCWD, temp.constData(), AT_SYMLINK_FOLLOW) != 0) return false;
-  return ::rename(temp.constData(), to.constData()) == 0;
+  if (::rename(temp.constData(), to.constData()) == 0) return true;
+  ::unlink(temp.constData());
+  return false;
 }
 
 struct Job {
   QString key;
   QStringList args;   // for the renderer: rate, block, track, soundfonts
-  QString cachePath;  // empty: keep the samples for this run only
+  QString cachePath;  // empty: the samples are not kept
   int rate = 0;
   std::shared_ptr<RenderedTrack::Data> data;
 };

@@ -23,8 +23,6 @@
 namespace {
 
 constexpr int kOut = 3;
-// Tracks are a few kilobytes; anything much larger is not one of ours.
-constexpr std::streamsize kMaxTrackBytes = 4 * 1024 * 1024;
 
 bool writeAt(const void* data, size_t bytes, off_t at) {
   const auto* p = static_cast<const char*>(data);
@@ -41,7 +39,7 @@ std::vector<char> readTrack(const char* path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return {};
   std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (static_cast<std::streamsize>(bytes.size()) > kMaxTrackBytes) bytes.clear();
+  if (static_cast<int64_t>(bytes.size()) > platform::kMaxTrackBytes) bytes.clear();
   return bytes;
 }
 
@@ -64,7 +62,11 @@ int render(int rate, int block, const std::vector<char>& midi, char** fonts, int
   fluid_settings_setnum(s.settings, "synth.sample-rate", rate);
   s.synth = new_fluid_synth(s.settings);
   if (!s.synth) return 1;
-  for (int i = 0; i < fontCount; ++i) fluid_synth_sfload(s.synth, fonts[i], 1);
+  // A soundfont FluidSynth cannot load is left out, as SDL_mixer left it out;
+  // with none at all the track would be silence, and silence is no rendering.
+  int loaded = 0;
+  for (int i = 0; i < fontCount; ++i) loaded += fluid_synth_sfload(s.synth, fonts[i], 1) != FLUID_FAILED;
+  if (loaded == 0) return 1;
   s.player = new_fluid_player(s.synth);
   if (!s.player || fluid_player_add_mem(s.player, midi.data(), midi.size()) != FLUID_OK) return 1;
   fluid_synth_set_gain(s.synth, platform::kRenderGain);

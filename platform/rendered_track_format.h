@@ -16,6 +16,10 @@ struct RenderedTrackHeader {
 };
 static_assert(sizeof(RenderedTrackHeader) == 32, "the header is written as it is");
 
+// A music track (a MIDI file) is a few kilobytes; anything much larger is not
+// one of ours and is not read.
+constexpr int64_t kMaxTrackBytes = 4 * 1024 * 1024;
+
 constexpr char kRenderedTrackMagic[8] = {'K', 'R', 'M', 'P', 'C', 'M', '1', '\0'};
 constexpr int kRenderedFrameBytes = 4;  // 16-bit stereo
 // SDL_mixer's full music volume through FluidSynth (gain 1.2 up to SDL_mixer 2.6).

@@ -4,8 +4,8 @@
 // last one off. The device is opened when something is to sound and closed
 // again once all has been quiet for a moment, so a quiet game costs the sound
 // card's thread nothing. SDL itself, with the thirty libraries it brings, is
-// loaded only when the first sound is wanted: a game that starts without
-// sound starts faster and smaller. Any failure (no SDL, no audio device, a
+// loaded on a thread of its own while the game starts (PrepareAudio), so the
+// first window does not wait for it. Any failure (no SDL, no audio device, a
 // bad file) leaves the game silent: nothing is reported.
 #include <SDL.h>
 #include <dlfcn.h>
@@ -50,7 +50,7 @@ int64_t nowUs() {
       .count();
 }
 
-// The part of SDL the back end uses, loaded on first use.
+// The part of SDL the back end uses, loaded once, by PrepareAudio or on first use.
 struct Sdl {
   decltype(&::SDL_SetHint) SetHint = nullptr;
   decltype(&::SDL_InitSubSystem) InitSubSystem = nullptr;
@@ -162,8 +162,8 @@ class SdlAudio : public AudioBackend {
  private:
   // SDL and its audio, started once. False, for good, when there is neither.
   bool startAudio() {
-    if (initialised_) return true;
     if (failed_) return false;
+    if (initialised_) return true;
     const Sdl* s = sdl();
     if (!s) return failed_ = true, false;
     s->SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");

@@ -98,6 +98,15 @@ TEST_F(AudioDevice, WithoutASoundfontNoTrackOpens) {
   EXPECT_FALSE(platform::BgmDevice().isOpen()) << "the track cannot be played, so the device stays closed";
 }
 
+TEST_F(AudioDevice, WhenTheCardCannotOpenNoTrackIsTaken) {
+  qputenv("SDL_DISKAUDIOFILE", QFile::encodeName(dir.filePath("no/such/folder/card.raw")));
+  platform::SelectAudioBackend(platform::AudioBackendKind::Sdl);
+  platform::PlayWave(kData + "/Sound0.wav");
+  EXPECT_FALSE(awake());
+  platform::BgmDevice().open(kData + "/BGM10.mid");
+  EXPECT_FALSE(platform::BgmDevice().isOpen()) << "a track that can never sound is not rendered";
+}
+
 // Rendering, without a sound card.
 class RenderedMusic : public ::testing::Test {
  protected:
@@ -165,6 +174,19 @@ TEST_F(RenderedMusic, WhatCannotBeRenderedIsRefused) {
   EXPECT_FALSE(open("BGM99.mid")) << "missing";
   qputenv("SDL_SOUNDFONTS", "/no/such/soundfont.sf2");
   EXPECT_FALSE(open("BGM10.mid")) << "no soundfont";
+
+  // A soundfont that is there but does not load would give silence: nothing
+  // sounds this time, and nothing silent is kept for the next.
+  QFile bad(cache.filePath("bad.sf2"));
+  ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+  bad.write(QByteArray(4096, 'x'));
+  bad.close();
+  qputenv("SDL_SOUNDFONTS", QFile::encodeName(bad.fileName()));
+  if (auto track = open("BGM10.mid")) {
+    ASSERT_TRUE(finish(*track));
+    EXPECT_EQ(track->availableFrames(), 0);
+  }
+  EXPECT_TRUE(kept().isEmpty());
   qunsetenv("SDL_SOUNDFONTS");
 }
 
