@@ -65,13 +65,9 @@ ui::Message MapFileMessage(const QString& MapPath, BlockChange what) {
   return {said + "\r" + U("ステージデータは変更されていません。"), ui::vbOKOnly | ui::vbCritical, U("エラー")};
 }
 
-BlockChange StoreStageBlock(const QString& MapPath, int16_t BlockNo, const QList<QByteArray>& block) {
-  return ReplaceBlock(MapPath, BlockNo, block);
-}
-
 BlockChange DeleteStageBlock(const QString& MapFilePath, int16_t BlockNo) { return RemoveBlock(BlockNo, MapFilePath); }
 
-BlockChange RemoveBlock(int16_t BlockNo, const QString& MapPath) { return StoreStageBlock(MapPath, BlockNo, {}); }
+BlockChange RemoveBlock(int16_t BlockNo, const QString& MapPath) { return ReplaceBlock(MapPath, BlockNo, {}); }
 
 PickedBlock PickUpBlock(const QString& MapPath, int16_t BlockNo) {
   PickedBlock picked;
@@ -105,5 +101,5 @@ CopyResult CopyStageBlock(const QString& DataDir, int16_t SrcBlock, int16_t SrcM
   const PickedBlock picked = PickUpBlock(src, SrcBlock);
   if (picked.status != BlockChange::Done) return {picked.status, src};
   const QString dst = MapFileOf(DataDir, DstMap);
-  return {StoreStageBlock(dst, DstBlock, RenumberedBlock(picked.lines, DstBlock)), dst};
+  return {ReplaceBlock(dst, DstBlock, RenumberedBlock(picked.lines, DstBlock)), dst};
 }

@@ -31,11 +31,9 @@ ui::Message MapFileMessage(const QString& MapPath, BlockChange what);
 // that is missing is made again with its two header lines before the block.
 // A head of BlockNo without its end line changes nothing (EndMissing).
 BlockChange ReplaceBlock(const QString& MapPath, int16_t BlockNo, const QList<QByteArray>& block);
-// The store of a block: ReplaceBlock.
-BlockChange StoreStageBlock(const QString& MapPath, int16_t BlockNo, const QList<QByteArray>& block);
 
-// Removes block BlockNo from the map file MapFilePath. Done (the flag
-// DeleteOK set) also when the file holds no such block.
+// Removes block BlockNo from the map file MapFilePath. Done also when the file
+// holds no such block.
 BlockChange DeleteStageBlock(const QString& MapFilePath, int16_t BlockNo);
 BlockChange RemoveBlock(int16_t BlockNo, const QString& MapPath);
 

@@ -101,8 +101,6 @@ FormEdit::FormEdit(Story& story, Music& music, EditorState& editor, ScreenFlow& 
   ShowSettings();
 }
 
-FormEdit::~FormEdit() = default;
-
 void FormEdit::ShowSettings() { mnuAnsMake->setChecked(story_.AnsMake); }
 
 void FormEdit::buildMenus() {
@@ -525,10 +523,10 @@ bool FormEdit::SaveStageData(bool FirstFlw, int BgmSel) {
   QList<QByteArray> lines;
   for (const QString& line : stageBlockLines(EditStageBlock(g, FirstFlw, BgmSel), blockNo))
     lines << platform::EncodeCp932(line);
-  return sayMapFileChange(StoreStageBlock(story_.MapFilePath, blockNo, lines));
+  return sayMapFileChange(ReplaceBlock(story_.MapFilePath, blockNo, lines));
 }
 
-bool FormEdit::saveSlot() {
+bool FormEdit::saveSlot(bool warnIfUnplayable) {
   Renewal(false);
   story_.TestPlay = false;
   setMousePointer(ui::Pointer::Hourglass);
@@ -540,7 +538,7 @@ bool FormEdit::saveSlot() {
     return false;
   }
   LabelSaveTime->setCaption(platform::NowTimeText());
-  warnUnplayable();
+  if (warnIfUnplayable) warnUnplayable();
   return true;
 }
 
@@ -664,8 +662,9 @@ void FormEdit::ComConvert_Click() {
 }
 
 void FormEdit::mnuTestPlay_Click(int Index) {
-  // "Save, then test": a save that failed has said so, and the test waits.
-  if (Index == 1 && !saveSlot()) return;
+  // "Save, then test": a save that failed has said so, and the test waits. A
+  // stage that cannot be played is stored, and the refusal of the test says why.
+  if (Index == 1 && !saveSlot(false)) return;
   ComConvert_Click();
 }
 

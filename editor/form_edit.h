@@ -16,7 +16,6 @@
 class FormEdit : public ui::Form {
  public:
   FormEdit(Story& story, Music& music, EditorState& editor, ScreenFlow& flow);
-  ~FormEdit() override;
 
   // The answer-making mark shows the setting.
   void ShowSettings();
@@ -112,8 +111,9 @@ class FormEdit : public ui::Form {
   void buildControls();
   void showCounters();
   void selectFirstFlower(int Index);
-  // "記憶": false when the save failed; the stage then stays modified.
-  bool saveSlot();
+  // "記憶": false when the save failed; the stage then stays modified. A stage
+  // stored that cannot be played is warned of unless something else says so.
+  bool saveSlot(bool warnIfUnplayable = true);
   bool saveOnLeaving();
   // What keeps the play screen from playing the editor's stage; empty when nothing.
   QString playProblem();

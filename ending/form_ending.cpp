@@ -41,7 +41,7 @@ struct StaffGroup {
 const StaffGroup kStaff[3] = {
     {7, 3, 3, 6, 1, {" GAME DESIGN ", " PROGRAM ", " MUSIC ", " Team K "}},
     {11, 2, 2, 4, 2, {" ARTS ", " GAME DESIGN ", " Team K ", nullptr}},
-    {14, 2, 1, 4, 0, {"Special Thanks to:", " Qt 6 ", " SDL2_mixer ", nullptr}},
+    {14, 2, 1, 4, 0, {"Special Thanks to:", " Qt 6 ", " FluidSynth ", nullptr}},
 };
 
 const StaffGroup* groupOfStep(int16_t step) {

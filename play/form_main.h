@@ -87,7 +87,6 @@ class FormMain : public ui::Form {
   void Form_KeyDown(int KeyCode, int Shift) override;
   void Walk();
   void FinishStep();
-  void CountPick(int16_t PickKind);
 
   // Outcome, jumping, answers.
   void PicAdvice_KeyDown(int KeyCode, int Shift);

@@ -146,11 +146,6 @@ void FormMain::FinishStep() {
   runReportedOutcome();
 }
 
-void FormMain::CountPick(int16_t PickKind) {
-  ::CountPick(session_.board(), PickKind, *fx_);
-  runReportedOutcome();
-}
-
 void FormMain::ShowSplash(int16_t Col, int16_t Row) {
   ImgInWater->moveTwips(Col * cellW(), Row * cellH());
   ImgInWater->setVisibleFlag(true);

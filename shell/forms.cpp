@@ -24,15 +24,8 @@ F& loaded(std::unique_ptr<F>& window, Parts&... parts) {
 
 Forms::Forms(GameParts& parts, ScreenFlow& flow) : parts_(parts), flow_(flow) {}
 
-Forms::~Forms() {
-  ending_.reset();
-  advice_.reset();
-  sd_.reset();
-  select_.reset();
-  edit_.reset();
-  title_.reset();
-  main_.reset();
-}
+// Here, where the windows' types are complete.
+Forms::~Forms() = default;
 
 FormMain& Forms::Main() {
   if (!main_) {

@@ -30,7 +30,6 @@ class Forms {
   FormSelect& Select();
   FormSD& SD();
   FormAdvice& Advice();
-  // Not made at start-up: the ending makes it.
   FormEnding& Ending();
 
   // The ending closes the slot window, the file chooser and the advice window

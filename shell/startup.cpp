@@ -2,14 +2,12 @@
 #include <QDir>
 
 #include "editor/form_edit.h"
-#include "play/form_advice.h"
 #include "play/form_main.h"
 #include "platform/clock.h"
 #include "platform/system.h"
 #include "platform/text_file.h"
 #include "shell/form_title.h"
 #include "shell/game.h"
-#include "slots/form_sd.h"
 #include "slots/form_select.h"
 #include "ui/form.h"
 
@@ -34,7 +32,6 @@ void Game::Main() {
   // The other windows cost memory and start-up time the title does not need:
   // each is made and loaded on its first use (shell/forms.h).
   forms.Title().Load();
-  music.TitleMinimised = [this] { return forms.Title().Minimised(); };
   LoadPlayInfo();
   platform::DoEvents();
   ShowTitleScreen();

@@ -2,7 +2,6 @@
 
 #include <QDir>
 
-#include "platform/text_file.h"
 #include "ui/msgbox.h"
 
 namespace {

@@ -70,6 +70,17 @@ TEST_F(EditorTestPlayTest, AStageThePlayScreenWouldRefuseIsNeitherTestedNorSaved
     EXPECT_EQ(editor().EditItem[55], "12");
     EXPECT_TRUE(modified());
 
+    // "Save, then test" stores the stage and says once why it is not tested.
+    ui::AskedMessages().clear();
+    const auto stored = blocks(6);
+    ed().pressKey('R', ShiftMaskCtrl);
+    ASSERT_EQ(ui::AskedMessages().size(), 1u);
+    EXPECT_EQ(ui::AskedMessages().back().prompt,
+              QString::fromUtf8("このステージはテストプレイできません。\r") + QString::fromUtf8(c.problem));
+    EXPECT_NE(blocks(6), stored) << "the edit is stored";
+    EXPECT_FALSE(modified());
+    EXPECT_FALSE(m().Visible());
+
     c.fix();
     ed().pressKey(vbKeyF1 + 4);
     EXPECT_TRUE(story().TestPlay) << "once mended, the stage is tested";

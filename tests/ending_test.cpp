@@ -53,7 +53,7 @@ const StaffCase kStaff[] = {
     {13, 2, " Team K ", 1 / 3.0 + 1 / 2.5, 1 / 3.0 + 1 / 8.0 + 1 / 4.0},
     {14, 0, "Special Thanks to:", 1 / 3.0, 1 / 3.0 - 1 / 8.0},
     {15, 1, " Qt 6 ", 1 / 3.0 + 1 / 2.5, 1 / 3.0 + 1 / 4.0},
-    {16, 2, " SDL2_mixer ", 1 / 3.0 + 1 / 2.5, 1 / 3.0 + 1 / 8.0 + 1 / 4.0},
+    {16, 2, " FluidSynth ", 1 / 3.0 + 1 / 2.5, 1 / 3.0 + 1 / 8.0 + 1 / 4.0},
 };
 
 // Every cell of the 10 x 10 dissolve grid of a picture.
