@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QTextBrowser>
 #include <QTextStream>
+#include <fontconfig/fontconfig.h>
 #include <memory>
 #include <random>
 
@@ -74,5 +75,9 @@ void OpenHelp() {
   viewer->raise();
   viewer->activateWindow();
 }
+
+// Qt reads the same configuration through FcInit when it first needs a font;
+// by then it is there.
+FontPreparation::FontPreparation() : thread_([] { FcInit(); }) {}
 
 }  // namespace platform

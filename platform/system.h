@@ -2,6 +2,7 @@
 // Small services of the operating system: random numbers, the date and time as
 // text, the data folder, the help viewer.
 #include <QString>
+#include <thread>
 
 namespace platform {
 
@@ -23,6 +24,23 @@ QString GetShortPath(const QString& longPath);
 // files that are missing or older there. User files are never touched.
 // Returns the folder the game now works in.
 QString PrepareDataFolder(const QString& shippedDataDir);
+
+// The system's font configuration (every font file listed and its cache read)
+// is read on a thread of its own while the toolkit starts, so the first window
+// does not wait for it. The first text must not be measured before wait().
+class FontPreparation {
+ public:
+  FontPreparation();
+  ~FontPreparation() { wait(); }
+  FontPreparation(const FontPreparation&) = delete;
+  FontPreparation& operator=(const FontPreparation&) = delete;
+  void wait() {
+    if (thread_.joinable()) thread_.join();
+  }
+
+ private:
+  std::thread thread_;
+};
 
 // The help viewer: opens the help file in a window of its own.
 void SetHelpFile(const QString& path);

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the game and its tests need, when they are missing.
-PKGS="cmake make g++ pkg-config qt6-base-dev libsdl2-dev libfluidsynth-dev libsdl2-mixer-dev timgm6mb-soundfont fonts-ipafont-gothic
+PKGS="cmake make g++ pkg-config qt6-base-dev libsdl2-dev libfluidsynth-dev libsdl2-mixer-dev libfontconfig-dev timgm6mb-soundfont fonts-ipafont-gothic
 libgtest-dev libbenchmark-dev libxtst-dev clang libclang-rt-14-dev xvfb xauth xdotool imagemagick sox"
 missing=""
 for p in $PKGS; do

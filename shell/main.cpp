@@ -26,8 +26,10 @@ int main(int argc, char** argv) {
   // (the text files' reader reserves 8 MB), and later temporaries, such as an
   // effect's conversion, then stay in the heap for good.
   mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+  platform::FontPreparation fonts;
   platform::PrepareAudio();
   QApplication app(argc, argv);
+  fonts.wait();
   QApplication::setApplicationName(QStringLiteral("korimo"));
   // The game hides one window before it shows the next; it ends only through
   // its own quit paths, never because no window is visible for a moment.
