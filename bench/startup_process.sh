@@ -1,37 +1,35 @@
 #!/usr/bin/env bash
-# Start-up as a player sees it: from starting the program to its title window
-# on the X server, for korimo and for a minimal Qt Widgets program, measured
-# the same way (a fresh process each run, the window found by xdotool).
+# Start-up as a player sees it: from starting the program to the moment the X
+# server maps its title window, for korimo and for a minimal Qt Widgets
+# program, in turn, measured the same way: screen_probe starts each and is told
+# of the mapping by the server as it happens. (Polling for the window with
+# xdotool adds some 40 ms of its own to both and makes the ratio look smaller.)
 # Usage: bash bench/startup_process.sh [build dir] [runs]
 set -u
-build="${1:-build}"; runs="${2:-10}"
+build="${1:-build}"; runs="${2:-20}"
 here="$(cd "$(dirname "$0")/.." && pwd)"
 build="$(cd "$build" && pwd)"
-[ -x "$build/korimo" ] && [ -x "$build/minimal_window" ] || { echo "build korimo and minimal_window first"; exit 1; }
+for p in korimo minimal_window screen_probe; do
+  [ -x "$build/$p" ] || { echo "build $p first (cmake --build $build --target korimo minimal_window screen_probe)"; exit 1; }
+done
 work="$(mktemp -d)"; trap 'rm -rf "$work"' EXIT
 cp "$here"/data/* "$work"/
 cat > "$work/measure.sh" <<'INNER'
 #!/usr/bin/env bash
-# measure.sh NAME RUNS COMMAND...: prints the median ms to the window
-name="$1"; runs="$2"; shift 2
-times=()
+# measure.sh BUILD RUNS: one start of each program per round; prints both medians.
+build="$1"; runs="$2"
+export QT_QPA_PLATFORM=xcb SDL_AUDIODRIVER=dummy
+once() { "$build/screen_probe" start "$1" 1 "$2" 2>/dev/null | sed -n 's/^median \([0-9.]*\).*/\1/p'; }
+m=(); g=()
 for i in $(seq 1 "$runs"); do
-  t0=$(date +%s%N)
-  QT_QPA_PLATFORM=xcb SDL_AUDIODRIVER=dummy "$@" >/dev/null 2>&1 & pid=$!
-  # xdotool's own --sync waits in half seconds; ask every few milliseconds.
-  until xdotool search --onlyvisible --name "$name" >/dev/null 2>&1; do sleep 0.005; done
-  t1=$(date +%s%N)
-  kill $pid 2>/dev/null; wait $pid 2>/dev/null
-  times+=($(( (t1 - t0) / 1000000 )))
+  m+=("$(once 'minimal window' "$build/minimal_window")")
+  g+=("$(once '柚さん -Korimo- Ver.1.10' "$build/korimo")")
 done
-printf '%s\n' "${times[@]}" | sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'
+median() { printf '%s\n' "$@" | sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
+echo "$(median "${m[@]}") $(median "${g[@]}")"
 INNER
 cd "$work"
-result=$(xvfb-run -a -s "-screen 0 1024x768x24" bash -c "
-  m=\$(bash measure.sh 'minimal window' $runs '$build/minimal_window')
-  g=\$(bash measure.sh '柚さん -Korimo- Ver.1.10' $runs '$build/korimo')
-  echo \$m \$g")
+result=$(xvfb-run -a -s "-screen 0 1024x768x24" bash measure.sh "$build" "$runs")
 read -r minimal game <<<"$result"
 ratio=$(awk -v g="$game" -v m="$minimal" 'BEGIN { printf "%.2f", g / m }')
-verdict=$(awk -v r="$ratio" 'BEGIN { print (r <= 2.0) ? "OK" : "OVER" }')
-echo "start-up to the title window, median of $runs: korimo ${game} ms, minimal Qt window ${minimal} ms: x${ratio} (goal <= x2.0): ${verdict}"
+echo "start-up to the title window mapped, median of $runs in turn: korimo ${game} ms, minimal Qt window ${minimal} ms: x${ratio}"

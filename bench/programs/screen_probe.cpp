@@ -8,9 +8,18 @@
 //     Presses KEY (if given), then for MS milliseconds notes every stretch of
 //     time during which the whole area shows the colour R,G,B, and prints the
 //     longest one in ms.
+//   screen_probe start NAME RUNS PROGRAM [ARG...]
+//     Starts the program RUNS times, each time from the start to the moment
+//     the server maps its window NAME (seen as it happens, not polled for),
+//     then ends it; prints every time, the median and the 95th percentile in
+//     ms.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -104,6 +113,49 @@ double percentile(std::vector<double> v, double p) {
   return v[std::min(i, v.size() - 1)];
 }
 
+void printTimes(const char* what, const std::vector<double>& times) {
+  std::printf("%s ms:", what);
+  for (double t : times) std::printf(" %.1f", t);
+  std::printf("\nmedian %.2f p95 %.2f n %zu\n", percentile(times, 0.5), percentile(times, 0.95), times.size());
+}
+
+int start(Display* d, const char* name, int runs, char** command) {
+  XSelectInput(d, DefaultRootWindow(d), SubstructureNotifyMask);
+  XSync(d, False);
+  std::vector<double> times;
+  for (int i = 0; i < runs; ++i) {
+    XEvent e;
+    while (XPending(d)) XNextEvent(d, &e);
+    const auto t0 = Clock::now();
+    const pid_t pid = fork();
+    if (pid == 0) {
+      execvp(command[0], command);
+      _exit(127);
+    }
+    if (pid < 0) return 1;
+    double took = -1;
+    while (took < 0 && msSince(t0) < 10000) {
+      if (!XPending(d)) {
+        pollfd p{ConnectionNumber(d), POLLIN, 0};
+        poll(&p, 1, 50);
+        continue;
+      }
+      XNextEvent(d, &e);
+      const double at = msSince(t0);
+      if (e.type == MapNotify && findWindow(d, e.xmap.window, name)) took = at;
+    }
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+    if (took < 0) {
+      std::fprintf(stderr, "start %d: no window named %s within 10 s\n", i + 1, name);
+      return 1;
+    }
+    times.push_back(took);
+  }
+  printTimes("start-ups", times);
+  return 0;
+}
+
 int keys(Display* d, Window w, const Area& a, int presses, int gapMs, const std::vector<const char*>& names) {
   std::vector<double> latencies;
   for (int i = 0; i < presses; ++i) {
@@ -125,10 +177,7 @@ int keys(Display* d, Window w, const Area& a, int presses, int gapMs, const std:
     latencies.push_back(took);
     std::this_thread::sleep_for(std::chrono::milliseconds(gapMs));
   }
-  std::printf("latencies ms:");
-  for (double l : latencies) std::printf(" %.1f", l);
-  std::printf("\nmedian %.2f p95 %.2f n %zu\n", percentile(latencies, 0.5), percentile(latencies, 0.95),
-              latencies.size());
+  printTimes("latencies", latencies);
   return 0;
 }
 
@@ -160,7 +209,8 @@ int watch(Display* d, Window w, const Area& a, unsigned long colour, int ms, con
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 8) {
+  const std::string mode = argc > 1 ? argv[1] : "";
+  if (argc < 8 && !(mode == "start" && argc >= 5)) {
     std::fprintf(stderr, "usage: see the head of screen_probe.cpp\n");
     return 2;
   }
@@ -169,7 +219,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "no X display\n");
     return 2;
   }
-  const std::string mode = argv[1];
+  if (mode == "start") {
+    const int rc = start(d, argv[2], std::atoi(argv[3]), argv + 4);
+    XCloseDisplay(d);
+    return rc;
+  }
   const Window w = waitForWindow(d, argv[2]);
   if (!w) {
     std::fprintf(stderr, "no window named %s\n", argv[2]);
