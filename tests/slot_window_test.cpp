@@ -405,8 +405,9 @@ TEST_F(SlotWindowTest, CopyOntoABlockWithoutItsEndLineChangesNothing) {
 TEST_F(SlotWindowTest, AMissingMapFileThatCannotBeMadeIsSaidSo) {
   QFile::remove(userMap(4));
   platform::ResetFileCalls();
-  // Maps 0 to 3 are read (open, read, close each); then the new map 4 is opened.
-  platform::FailFileCall(13, EACCES);
+  // Maps 0 to 3 are read (open, read, close each) and map 4 is looked for
+  // (open); its folder's lock is taken (open, lock) and the new file opened.
+  platform::FailFileCall(16, EACCES);
   openSlots([](FormSelect&) {});
   platform::StopWatchingFileCalls();
   EXPECT_EQ(prompts(), QStringList({userMap(4) + U("が見つかりませんので、新規に作成します。"),
