@@ -19,8 +19,8 @@
 namespace platform {
 namespace {
 
-// One iconv converter, opened once and used for every line of a file: opening
-// one costs far more than converting a short line.
+// One iconv converter, opened once for a whole file: opening one costs far
+// more than converting a short line.
 class Converter {
  public:
   Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
@@ -37,30 +37,35 @@ class Converter {
       return {};
     }
     iconv(cd_, nullptr, nullptr, nullptr, nullptr);  // no state from the piece before
-    out_.resize(size * 4 + 16);
+    // Room for the common case; more is made when a text needs it (a
+    // half-width kana takes three bytes of UTF-8 for its one).
+    QByteArray out(size + size / 2 + 16, Qt::Uninitialized);
     char* src = const_cast<char*>(data);
     size_t srcLeft = static_cast<size_t>(size);
-    char* dst = out_.data();
-    size_t dstLeft = static_cast<size_t>(out_.size());
+    qsizetype done = 0;
     while (srcLeft > 0) {
+      char* dst = out.data() + done;
+      size_t dstLeft = static_cast<size_t>(out.size() - done);
       const size_t r = iconv(cd_, &src, &srcLeft, &dst, &dstLeft);
+      done = dst - out.data();
       if (r != static_cast<size_t>(-1)) break;
-      if (errno == E2BIG) break;  // cannot happen with the room given
+      if (errno == E2BIG) {
+        out.resize(out.size() * 2);
+        continue;
+      }
       *bad = true;
       ++src;
       --srcLeft;
-      if (dstLeft >= 1) {
-        *dst++ = '?';
-        --dstLeft;
-      }
+      if (done == out.size()) out.resize(out.size() * 2);
+      out[done++] = '?';
     }
-    return QByteArray(out_.constData(), out_.size() - static_cast<qsizetype>(dstLeft));
+    out.truncate(done);
+    return out;
   }
 
  private:
   bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
   iconv_t cd_;
-  QByteArray out_;
 };
 
 }  // namespace
@@ -98,23 +103,30 @@ static void forEachLine(const QByteArray& bytes, F f) {
   }
 }
 
-QList<QByteArray> SplitRawLines(const QByteArray& bytes) {
-  QList<QByteArray> lines;
-  lines.reserve(bytes.count('\r') + 1);
-  forEachLine(bytes, [&lines](const char* p, qsizetype n) { lines << QByteArray(p, n); });
+// The lines are counted first and filled in place: appending hundreds of
+// thousands of short lines one by one to a list costs more than reading them.
+template <typename Line, typename F>
+static QList<Line> linesOf(const QByteArray& bytes, F make) {
+  qsizetype count = 0;
+  forEachLine(bytes, [&count](const char*, qsizetype) { ++count; });
+  QList<Line> lines(count);
+  Line* out = lines.data();
+  forEachLine(bytes, [&](const char* p, qsizetype n) { *out++ = make(p, n); });
   return lines;
 }
 
+QList<QByteArray> SplitRawLines(const QByteArray& bytes) {
+  return linesOf<QByteArray>(bytes, [](const char* p, qsizetype n) { return QByteArray(p, n); });
+}
+
 QStringList DecodeLines(const QByteArray& bytes, bool* badBytes) {
-  QStringList lines;
-  lines.reserve(bytes.count('\r') + 1);
+  // The whole file in one conversion: a CR stays a CR in UTF-8, and no CP932
+  // character takes a CR or an LF as its second byte, so the lines split the
+  // same before and after it, bad bytes included.
   bool bad = false;
-  Converter cp932("UTF-8", "CP932");
-  forEachLine(bytes, [&](const char* p, qsizetype n) {
-    lines << (n == 0 ? QString() : QString::fromUtf8(cp932.convert(p, n, &bad)));
-  });
+  const QByteArray utf8 = Converter("UTF-8", "CP932").convert(bytes.constData(), bytes.size(), &bad);
   if (badBytes) *badBytes = bad;
-  return lines;
+  return linesOf<QString>(utf8, [](const char* p, qsizetype n) { return QString::fromUtf8(p, n); });
 }
 
 const char* const TempFileSuffix = ".korimo-tmp";
@@ -200,9 +212,10 @@ bool lockFile(int fd, const QString& path, int how) {
 }
 
 // Reads up to `limit` bytes (all of the file when it is shorter).
-bool readFile(int fd, const QString& path, qint64 limit, QByteArray* out) {
+bool readFile(int fd, const QString& path, qint64 limit, qint64 expected, QByteArray* out) {
   out->clear();
   if (injectedFailure(FileCall::Read, path)) return false;
+  out->reserve(std::min(limit, expected + 1));
   char buf[1 << 16];
   while (out->size() < limit) {
     const qint64 want = std::min<qint64>(sizeof buf, limit - out->size());
@@ -341,7 +354,7 @@ ReadResult readBytes(const QString& path, SizeRule rule, qint64 limit, QByteArra
     r.status = FileStatus::TooLarge;
     return r;
   }
-  const bool read = readFile(f.fd, path, rule == SizeRule::Refuse ? limit + 1 : limit, out);
+  const bool read = readFile(f.fd, path, rule == SizeRule::Refuse ? limit + 1 : limit, st.st_size, out);
   if (!closeFile(&f, path) || !read) r.status = FileStatus::NoRead;
   else if (rule == SizeRule::Refuse && out->size() > limit) r.status = FileStatus::TooLarge;
   return r;
@@ -493,12 +506,30 @@ FileChangeLock::~FileChangeLock() {
   heldLocks().erase(it);
 }
 
+// Within the line limit: a file with more lines is refused, or cut after the
+// last line it may have. Every line but a last one without its end ends at a
+// CR of its own.
+static FileStatus limitLines(QByteArray* bytes, SizeRule rule) {
+  const char* const begin = bytes->constData();
+  const char* const end = begin + bytes->size();
+  const qsizetype ends = std::count(begin, end, '\r');
+  const bool unended = bytes->size() > 0 && !bytes->endsWith('\r') && !bytes->endsWith("\r\n");
+  if (ends + (unended ? 1 : 0) <= MaxTextFileLines) return FileStatus::Ok;
+  if (rule == SizeRule::Refuse) return FileStatus::TooLarge;
+  const char* p = begin;
+  for (qsizetype n = 0; n < MaxTextFileLines; ++n) p = std::find(p, end, '\r') + 1;
+  if (p < end && *p == '\n') ++p;
+  bytes->truncate(p - begin);
+  return FileStatus::Ok;
+}
+
 static RawRead readRawLines(const QString& path, SizeRule rule) {
   RawRead r;
   QByteArray bytes;
   const ReadResult read = readBytes(path, rule, MaxTextFileBytes, &bytes);
   r.status = read.status;
   r.stamp = read.stamp;
+  if (r.status == FileStatus::Ok) r.status = limitLines(&bytes, rule);
   if (r.status == FileStatus::Ok) r.lines = SplitRawLines(bytes);
   return r;
 }
@@ -516,6 +547,7 @@ TextRead ReadTextLines(const QString& path) {
   const ReadResult read = readBytes(path, SizeRule::Refuse, MaxTextFileBytes, &bytes);
   r.status = read.status;
   r.stamp = read.stamp;
+  if (r.status == FileStatus::Ok) r.status = limitLines(&bytes, SizeRule::Refuse);
   if (r.status != FileStatus::Ok) return r;
   bool bad = false;
   r.lines = DecodeLines(bytes, &bad);

@@ -26,8 +26,12 @@ namespace platform {
 // to read it) is NoRead, never NotFound, so nobody makes it anew.
 enum class FileStatus { Ok, NotFound, NoRead, TooLarge, BadEncoding, NoWrite, Exists };
 
-// Files the game reads are small; anything above this is not one of ours.
+// Files the game reads are small; anything above these is not one of ours.
+// The longest of them, a map file with every slot filled, has 653 lines; the
+// line limit keeps a file of nothing but line ends from costing millions of
+// lines in memory.
 constexpr qint64 MaxTextFileBytes = 4 * 1024 * 1024;
+constexpr qsizetype MaxTextFileLines = 65536;
 
 // A temporary file is named after the file it replaces, then a part of its
 // own that no other write shares, then this, so start-up can find exactly the
@@ -79,8 +83,8 @@ struct RawRead {
   FileStamp stamp;
 };
 RawRead ReadRawLines(const QString& path);
-// The lines within the first MaxTextFileBytes bytes of a file of any size
-// (the last of them may be cut short).
+// The lines within the first MaxTextFileBytes bytes and the first
+// MaxTextFileLines lines of a file of any size (the last may be cut short).
 RawRead ReadLeadingRawLines(const QString& path);
 FileStatus WriteRawLines(const QString& path, const QList<QByteArray>& lines, WriteMode mode = WriteMode::Replace);
 

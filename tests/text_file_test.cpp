@@ -23,6 +23,9 @@ TEST(TextFile, LinesEndAtCrOrCrLf) {
       {"a\r\n\r\nb", {"a", "", "b"}},
       {"a\nb\r\n", {"a\nb"}},  // a lone LF does not end a line
       {"", {}},
+      // A lead byte cut off by the line's end stands alone, as a "?".
+      {"a\x81\r\nb\x82\rc\x83", {"a?", "b?", "c?"}},
+      {"\x82\xa0\r\xb1\n", {QString::fromUtf8("あ"), QString::fromUtf8("ｱ\n")}},
   };
   for (const Case& c : cases) EXPECT_EQ(platform::DecodeLines(c.bytes), c.lines) << c.bytes.toStdString();
 }
@@ -117,6 +120,38 @@ TEST(TextFile, CreateOnlyNeverReplacesWhatIsThere) {
   EXPECT_EQ(platform::WriteTextLines(path, {"first"}, platform::WriteMode::CreateOnly), platform::FileStatus::Ok);
   EXPECT_EQ(platform::WriteTextLines(path, {"second"}, platform::WriteMode::CreateOnly), platform::FileStatus::Exists);
   EXPECT_EQ(platform::ReadTextLines(path).lines, QStringList{"first"});
+}
+
+TEST(TextFile, AFileOfMoreLinesThanAnyOfOursIsTooLargeAndALeadingReadCutsIt) {
+  QTemporaryDir dir;
+  struct Case {
+    const char* name;
+    QByteArray line;
+    qsizetype lines;
+    QByteArray tail;  // a last line without its end
+    bool tooLarge;
+  };
+  const Case cases[] = {
+      {"the limit of CR LF lines", "x\r\n", platform::MaxTextFileLines, "", false},
+      {"one line more", "x\r\n", platform::MaxTextFileLines + 1, "", true},
+      {"one more without its end", "\r", platform::MaxTextFileLines, "tail", true},
+      {"nothing but CRs", "\r", 4 * platform::MaxTextFileLines, "", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QByteArray bytes = c.line.repeated(c.lines) + c.tail;
+    const QString path = dir.filePath("f");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    f.close();
+    const platform::FileStatus expected = c.tooLarge ? platform::FileStatus::TooLarge : platform::FileStatus::Ok;
+    EXPECT_EQ(platform::ReadTextLines(path).status, expected);
+    EXPECT_EQ(platform::ReadRawLines(path).status, expected);
+    const platform::RawRead lead = platform::ReadLeadingRawLines(path);
+    EXPECT_EQ(lead.status, platform::FileStatus::Ok);
+    EXPECT_EQ(lead.lines.size(), std::min<qsizetype>(platform::MaxTextFileLines, platform::SplitRawLines(bytes).size()));
+  }
 }
 
 TEST(TextFile, ALeadingReadTakesTheLinesWithinTheSizeLimitOfAFileOfAnySize) {
