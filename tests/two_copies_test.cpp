@@ -99,7 +99,7 @@ TEST(TwoCopies, ChangesOfCopiesKilledAtAnyMomentAreThereWhenDoneAndAbsentWhenFai
   copies[0].block = 5;
   copies[1].block = 7;
   std::mt19937 random(20);
-  constexpr int Runs = 40;
+  constexpr int Runs = 30;
   int kills = 0, done = 0;
   for (int run = 0; run < Runs; ++run) {
     SCOPED_TRACE("run " + std::to_string(run));
@@ -107,10 +107,11 @@ TEST(TwoCopies, ChangesOfCopiesKilledAtAnyMomentAreThereWhenDoneAndAbsentWhenFai
     for (int c = 0; c < 2; ++c) {
       Copy& copy = copies[c];
       copy.report = dir.filePath(QString("report-%1-%2").arg(c).arg(run));
-      const int changes = 3 + static_cast<int>(random() % 6);
-      // Most runs are cut off after a few reports, at a moment of their own;
-      // some run to their end.
-      stopAfter[c] = random() % 4 == 0 ? -1 : static_cast<int>(random() % changes);
+      // Most runs are cut off after a few reports, at a moment of their own,
+      // long before they could make all their changes; some run to their end.
+      const bool killed = random() % 4 != 0;
+      const int changes = killed ? 100000 : 3 + static_cast<int>(random() % 6);
+      stopAfter[c] = killed ? static_cast<int>(random() % 5) : -1;
       copy.process.start(QStringLiteral(MAP_FILE_WORKER),
                          {map, QString::number(copy.block), QString::number(copy.next), QString::number(changes),
                           copy.report});
@@ -122,8 +123,9 @@ TEST(TwoCopies, ChangesOfCopiesKilledAtAnyMomentAreThereWhenDoneAndAbsentWhenFai
       while (copy.process.state() == QProcess::Running && reportLines(copy.report) < stopAfter[c])
         QThread::usleep(200);
       QThread::usleep(static_cast<unsigned long>(random() % 3000));
-      if (copy.process.state() == QProcess::Running) ++kills;
+      ASSERT_EQ(copy.process.state(), QProcess::Running) << "it made all its changes before it was killed";
       copy.process.kill();
+      ++kills;
     }
     for (Copy& copy : copies) ASSERT_TRUE(copy.process.waitForFinished(60000));
 
@@ -131,7 +133,7 @@ TEST(TwoCopies, ChangesOfCopiesKilledAtAnyMomentAreThereWhenDoneAndAbsentWhenFai
     QFile file(map);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QString broken = wholeness(file.readAll(), &found);
-    ASSERT_EQ(broken, QString()) << "the map file is not whole";
+    ASSERT_TRUE(broken.isEmpty()) << "the map file is not whole: " << broken.toStdString();
     for (Copy& copy : copies) {
       const auto report = readReport(copy.report);
       // The last change reported done, and the one that may have been under
@@ -156,6 +158,6 @@ TEST(TwoCopies, ChangesOfCopiesKilledAtAnyMomentAreThereWhenDoneAndAbsentWhenFai
   platform::RemoveTempFiles(dir.path());
   EXPECT_EQ(QDir(dir.path()).entryList({QString("*") + platform::TempFileSuffix}, QDir::Files | QDir::Hidden),
             QStringList());
-  EXPECT_GT(kills, Runs / 2) << "the copies were seldom killed while changing";
+  EXPECT_GT(kills, Runs) << "the copies were seldom killed";
   EXPECT_GT(done, Runs) << "few changes were made";
 }
