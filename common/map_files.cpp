@@ -25,6 +25,20 @@ bool splitBlock(const QList<QByteArray>& lines, int n, QList<QByteArray>* others
   return !inside;
 }
 
+// True when the last block head of the lines has an end line of its own
+// number after it. A block appended after a head without one would be read as
+// that block's rest.
+bool lastBlockEnded(const QList<QByteArray>& lines) {
+  for (qsizetype i = lines.size() - 1; i >= 0; --i) {
+    if (!lines[i].startsWith('@')) continue;
+    const QByteArray end = "END" + lines[i].left(3);
+    for (qsizetype j = i + 1; j < lines.size(); ++j)
+      if (lines[j].startsWith(end)) return true;
+    return false;
+  }
+  return true;
+}
+
 // The header of a user map file, "<YourMD01.DAT>" and the tag line.
 QList<QByteArray> userMapHeader(const QString& path) {
   return {"<" + QFileInfo(path).fileName().toLatin1() + ">", "<KORIMO MAPDATA FOR USERS>"};
@@ -40,20 +54,35 @@ bool CreateUserMapFile(const QString& DataDir, int16_t MapNo) {
   return platform::WriteRawLines(path, userMapHeader(path)) == platform::FileStatus::Ok;
 }
 
+ReplacedLines ReplaceBlockLines(const QList<QByteArray>& lines, int16_t BlockNo, const QList<QByteArray>& block) {
+  ReplacedLines out;
+  QList<QByteArray> removed;
+  if (!splitBlock(lines, BlockNo, &out.lines, &removed) || (!block.isEmpty() && !lastBlockEnded(out.lines))) {
+    out.status = BlockChange::EndMissing;
+    out.lines.clear();
+    return out;
+  }
+  out.lines += block;
+  return out;
+}
+
 BlockChange ReplaceBlock(const QString& MapPath, int16_t BlockNo, const QList<QByteArray>& block) {
-  const platform::RawRead in = platform::ReadRawLines(MapPath);
-  QList<QByteArray> kept, removed;
+  // Another copy of the game may change the same file: nothing it writes
+  // between this read and this rename would survive them.
+  const platform::FileChangeLock lock(MapPath);
+  if (!lock.held()) return BlockChange::WriteFailed;
+  platform::RawRead in = platform::ReadRawLines(MapPath);
   if (in.status == platform::FileStatus::NotFound) {
     // Nothing to remove; a block to store makes the file again.
     if (block.isEmpty()) return BlockChange::Done;
-    kept = userMapHeader(MapPath);
+    in.lines = userMapHeader(MapPath);
   } else if (in.status != platform::FileStatus::Ok) {
     // A file that could not be read is left alone rather than emptied.
     return BlockChange::ReadFailed;
-  } else if (!splitBlock(in.lines, BlockNo, &kept, &removed)) {
-    return BlockChange::EndMissing;
   }
-  if (platform::WriteRawLines(MapPath, kept + block) != platform::FileStatus::Ok) return BlockChange::WriteFailed;
+  const ReplacedLines out = ReplaceBlockLines(in.lines, BlockNo, block);
+  if (out.status != BlockChange::Done) return out.status;
+  if (platform::WriteRawLines(MapPath, out.lines) != platform::FileStatus::Ok) return BlockChange::WriteFailed;
   return BlockChange::Done;
 }
 
@@ -70,14 +99,19 @@ BlockChange DeleteStageBlock(const QString& MapFilePath, int16_t BlockNo) { retu
 BlockChange RemoveBlock(int16_t BlockNo, const QString& MapPath) { return ReplaceBlock(MapPath, BlockNo, {}); }
 
 PickedBlock PickUpBlock(const QString& MapPath, int16_t BlockNo) {
-  PickedBlock picked;
   const platform::RawRead in = platform::ReadRawLines(MapPath);
   if (in.status != platform::FileStatus::Ok) {
+    PickedBlock picked;
     picked.status = BlockChange::ReadFailed;
     return picked;
   }
+  return PickUpBlockLines(in.lines, BlockNo);
+}
+
+PickedBlock PickUpBlockLines(const QList<QByteArray>& lines, int16_t BlockNo) {
+  PickedBlock picked;
   QList<QByteArray> others;
-  if (!splitBlock(in.lines, BlockNo, &others, &picked.lines)) {
+  if (!splitBlock(lines, BlockNo, &others, &picked.lines)) {
     picked.lines.clear();
     picked.status = BlockChange::PickUpEndMissing;
   }
@@ -97,9 +131,13 @@ CopyResult CopyStageBlock(const QString& DataDir, int16_t SrcBlock, int16_t SrcM
                           int16_t DstMap) {
   // The source is picked up before the target changes, so both may be the
   // same file and even the same slot (the block then moves to the end).
+  // With the target's lock held around both, no other copy of the game
+  // changes the source between the two when they share the file.
   const QString src = MapFileOf(DataDir, SrcMap);
+  const QString dst = MapFileOf(DataDir, DstMap);
+  const platform::FileChangeLock lock(dst);
+  if (!lock.held()) return {BlockChange::WriteFailed, dst};
   const PickedBlock picked = PickUpBlock(src, SrcBlock);
   if (picked.status != BlockChange::Done) return {picked.status, src};
-  const QString dst = MapFileOf(DataDir, DstMap);
   return {ReplaceBlock(dst, DstBlock, RenumberedBlock(picked.lines, DstBlock)), dst};
 }

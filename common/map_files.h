@@ -27,10 +27,20 @@ ui::Message MapFileMessage(const QString& MapPath, BlockChange what);
 
 // Removes every block BlockNo of the map file (head to end line, and a stray
 // end line of it) and appends `block` at the end, nothing when it is empty: the
-// bytes the removal and then the append would give, in one rewrite. A map file
-// that is missing is made again with its two header lines before the block.
-// A head of BlockNo without its end line changes nothing (EndMissing).
+// bytes the removal and then the append would give, in one rewrite, with the
+// map file's lock held from the read to the rename. A map file that is missing
+// is made again with its two header lines before the block; one that is there
+// but cannot be read is left alone (ReadFailed). A head of BlockNo without its
+// end line changes nothing (EndMissing), and so does an append after a last
+// block without its end line, which would swallow the appended block.
 BlockChange ReplaceBlock(const QString& MapPath, int16_t BlockNo, const QList<QByteArray>& block);
+
+// The same on the lines of a map file: Done with the new lines, or EndMissing.
+struct ReplacedLines {
+  BlockChange status = BlockChange::Done;
+  QList<QByteArray> lines;
+};
+ReplacedLines ReplaceBlockLines(const QList<QByteArray>& lines, int16_t BlockNo, const QList<QByteArray>& block);
 
 // Removes block BlockNo from the map file MapFilePath. Done also when the file
 // holds no such block.
@@ -45,6 +55,8 @@ struct PickedBlock {
   QList<QByteArray> lines;
 };
 PickedBlock PickUpBlock(const QString& MapPath, int16_t BlockNo);
+// The same on the lines of a map file (never ReadFailed).
+PickedBlock PickUpBlockLines(const QList<QByteArray>& lines, int16_t BlockNo);
 // The picked lines as block BlockNo: "@" & NN, every line that is no marker,
 // "END@" & NN; nothing for an empty pick-up. The number they had does not matter.
 QList<QByteArray> RenumberedBlock(const QList<QByteArray>& picked, int16_t BlockNo);

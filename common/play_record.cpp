@@ -23,8 +23,8 @@ ui::Message BadRecordMessage() {
 }
 
 ui::Message RecordNotSavedMessage() {
-  return {QString::fromUtf8("プレイデータをセーヴできませんでした。"), ui::vbOKOnly | ui::vbExclamation,
-          QString::fromUtf8("エラー")};
+  return {QString::fromUtf8("[PlayInfo.DAT]に書きこめませんでした。\rプレイデータはセーヴされていません。"),
+          ui::vbOKOnly | ui::vbExclamation, QString::fromUtf8("エラー")};
 }
 
 RecordRead LoadPlayInfo(Story& gs) {

@@ -33,22 +33,25 @@ QString NowTimeText() { return QDateTime::currentDateTime().toString("HH:mm:ss")
 
 QString GetShortPath(const QString& longPath) { return longPath; }
 
-QString PrepareDataFolder(const QString& shippedDataDir) {
-  if (QFileInfo::exists("MapData.DAT")) return QDir::currentPath();
+DataFolder PrepareDataFolder(const QString& shippedDataDir) {
+  if (QFileInfo::exists("MapData.DAT")) return {QDir::currentPath(), true};
   QString base = qEnvironmentVariable("XDG_DATA_HOME");
   if (base.isEmpty() || !QDir::isAbsolutePath(base)) base = QDir::homePath() + "/.local/share";
   const QString dir = base + "/korimo";
-  QDir().mkpath(dir);
+  if (!QDir().mkpath(dir)) return {dir, false};
   // Only the files the game ships; the player's own files are never copied over.
   const QStringList shipped = {"MapData.DAT", "Advice.dat", "Korimo11.Hlp", "BGM*.mid", "Sound*.wav"};
   QDir src(shippedDataDir);
+  bool copied = true;
   for (const QString& name : src.entryList(shipped, QDir::Files)) {
     const QFileInfo from(src.filePath(name));
     const QFileInfo to(dir + "/" + name);
-    if (!to.exists() || to.lastModified() < from.lastModified()) CopyFileOver(from.filePath(), to.filePath());
+    if (!to.exists() || to.lastModified() < from.lastModified())
+      copied = CopyFileOver(from.filePath(), to.filePath()) && copied;
   }
-  QDir::setCurrent(dir);
-  return dir;
+  // Without its stages the game cannot start at all.
+  const bool ready = copied && QFileInfo(dir + "/MapData.DAT").isFile() && QDir::setCurrent(dir);
+  return {dir, ready};
 }
 
 void SetHelpFile(const QString& path) { g_helpFile = path; }

@@ -22,8 +22,11 @@ QString GetShortPath(const QString& longPath);
 // When the current folder holds no MapData.DAT, moves into the per-user data
 // folder ($XDG_DATA_HOME/korimo), creating it and copying in the shipped data
 // files that are missing or older there. User files are never touched.
-// Returns the folder the game now works in.
-QString PrepareDataFolder(const QString& shippedDataDir);
+struct DataFolder {
+  QString dir;        // the folder the game works in, or the one it could not use
+  bool ready = true;  // false when it could not be made, filled or entered
+};
+DataFolder PrepareDataFolder(const QString& shippedDataDir);
 
 // The system's font configuration (every font file listed and its cache read)
 // is read on a thread of its own while the toolkit starts, so the first window

@@ -3,83 +3,130 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <iconv.h>
+#include <map>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
 namespace {
 
-QByteArray convert(const char* to, const char* from, const QByteArray& in, bool* bad) {
-  if (bad) *bad = false;
-  iconv_t cd = iconv_open(to, from);
-  if (cd == reinterpret_cast<iconv_t>(-1)) {
-    if (bad) *bad = true;
-    return {};
+// One iconv converter, opened once for a whole file: opening one costs far
+// more than converting a short line.
+class Converter {
+ public:
+  Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
+  ~Converter() {
+    if (ok()) iconv_close(cd_);
   }
-  QByteArray out;
-  out.resize(in.size() * 4 + 16);
-  char* src = const_cast<char*>(in.constData());
-  size_t srcLeft = static_cast<size_t>(in.size());
-  char* dst = out.data();
-  size_t dstLeft = static_cast<size_t>(out.size());
-  while (srcLeft > 0) {
-    size_t r = iconv(cd, &src, &srcLeft, &dst, &dstLeft);
-    if (r != static_cast<size_t>(-1)) break;
-    if (errno == E2BIG) break;  // cannot happen with the room given
-    // A bad or cut sequence: mark it, put a replacement and go on.
-    if (bad) *bad = true;
-    ++src;
-    --srcLeft;
-    if (dstLeft >= 1) {
-      *dst++ = '?';
-      --dstLeft;
+  Converter(const Converter&) = delete;
+  Converter& operator=(const Converter&) = delete;
+
+  // Converts one piece on its own; a bad or cut sequence becomes "?" and sets *bad.
+  QByteArray convert(const char* data, qsizetype size, bool* bad) {
+    if (!ok()) {
+      *bad = true;
+      return {};
     }
+    iconv(cd_, nullptr, nullptr, nullptr, nullptr);  // no state from the piece before
+    // Room for the common case; more is made when a text needs it (a
+    // half-width kana takes three bytes of UTF-8 for its one).
+    QByteArray out(size + size / 2 + 16, Qt::Uninitialized);
+    char* src = const_cast<char*>(data);
+    size_t srcLeft = static_cast<size_t>(size);
+    qsizetype done = 0;
+    while (srcLeft > 0) {
+      char* dst = out.data() + done;
+      size_t dstLeft = static_cast<size_t>(out.size() - done);
+      const size_t r = iconv(cd_, &src, &srcLeft, &dst, &dstLeft);
+      done = dst - out.data();
+      if (r != static_cast<size_t>(-1)) break;
+      if (errno == E2BIG) {
+        out.resize(out.size() * 2);
+        continue;
+      }
+      *bad = true;
+      ++src;
+      --srcLeft;
+      if (done == out.size()) out.resize(out.size() * 2);
+      out[done++] = '?';
+    }
+    out.truncate(done);
+    return out;
   }
-  iconv_close(cd);
-  out.resize(out.size() - static_cast<int>(dstLeft));
-  return out;
-}
+
+ private:
+  bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+  iconv_t cd_;
+};
 
 }  // namespace
 
 QString DecodeCp932(const QByteArray& bytes, bool* badBytes) {
-  return QString::fromUtf8(convert("UTF-8", "CP932", bytes, badBytes));
+  bool bad = false;
+  const QString text = QString::fromUtf8(Converter("UTF-8", "CP932").convert(bytes.constData(), bytes.size(), &bad));
+  if (badBytes) *badBytes = bad;
+  return text;
 }
 
 QByteArray EncodeCp932(const QString& text, bool* unencodable) {
-  return convert("CP932", "UTF-8", text.toUtf8(), unencodable);
+  bool bad = false;
+  const QByteArray utf8 = text.toUtf8();
+  const QByteArray out = Converter("CP932", "UTF-8").convert(utf8.constData(), utf8.size(), &bad);
+  if (unencodable) *unencodable = bad;
+  return out;
+}
+
+// Calls f(start, length) for each line of the bytes. CR and LF bytes never
+// occur inside a CP932 character.
+template <typename F>
+static void forEachLine(const QByteArray& bytes, F f) {
+  const char* p = bytes.constData();
+  const char* const end = p + bytes.size();
+  while (p < end) {
+    const char* cr = static_cast<const char*>(std::memchr(p, '\r', static_cast<size_t>(end - p)));
+    if (!cr) {
+      f(p, end - p);
+      return;
+    }
+    f(p, cr - p);
+    p = cr + 1;
+    if (p < end && *p == '\n') ++p;
+  }
+}
+
+// The lines are counted first and filled in place: appending hundreds of
+// thousands of short lines one by one to a list costs more than reading them.
+template <typename Line, typename F>
+static QList<Line> linesOf(const QByteArray& bytes, F make) {
+  qsizetype count = 0;
+  forEachLine(bytes, [&count](const char*, qsizetype) { ++count; });
+  QList<Line> lines(count);
+  Line* out = lines.data();
+  forEachLine(bytes, [&](const char* p, qsizetype n) { *out++ = make(p, n); });
+  return lines;
 }
 
 QList<QByteArray> SplitRawLines(const QByteArray& bytes) {
-  QList<QByteArray> lines;
-  qsizetype start = 0;
-  const qsizetype n = bytes.size();
-  for (qsizetype i = 0; i < n; ++i) {
-    // CR and LF bytes never occur inside a CP932 character.
-    if (bytes[i] == '\r') {
-      lines << bytes.mid(start, i - start);
-      if (i + 1 < n && bytes[i + 1] == '\n') ++i;
-      start = i + 1;
-    }
-  }
-  if (start < n) lines << bytes.mid(start);
-  return lines;
+  return linesOf<QByteArray>(bytes, [](const char* p, qsizetype n) { return QByteArray(p, n); });
 }
 
 QStringList DecodeLines(const QByteArray& bytes, bool* badBytes) {
-  QStringList lines;
-  bool anyBad = false;
-  for (const QByteArray& raw : SplitRawLines(bytes)) {
-    bool bad = false;
-    lines << DecodeCp932(raw, &bad);
-    anyBad |= bad;
-  }
-  if (badBytes) *badBytes = anyBad;
-  return lines;
+  // The whole file in one conversion: a CR stays a CR in UTF-8, and no CP932
+  // character takes a CR or an LF as its second byte, so the lines split the
+  // same before and after it, bad bytes included.
+  bool bad = false;
+  const QByteArray utf8 = Converter("UTF-8", "CP932").convert(bytes.constData(), bytes.size(), &bad);
+  if (badBytes) *badBytes = bad;
+  return linesOf<QString>(utf8, [](const char* p, qsizetype n) { return QString::fromUtf8(p, n); });
 }
 
 const char* const TempFileSuffix = ".korimo-tmp";
@@ -122,9 +169,12 @@ void crashPoint() {
 QByteArray nativeName(const QString& path) { return QFile::encodeName(path); }
 
 // An open descriptor; a crash cutting an operation off closes it as the
-// system would for a process that ends.
+// system would for a process that ends, and with it any lock it holds.
 struct OpenFile {
   int fd = -1;
+  OpenFile() = default;
+  OpenFile(const OpenFile&) = delete;
+  OpenFile& operator=(const OpenFile&) = delete;
   ~OpenFile() {
     if (fd >= 0) ::close(fd);
   }
@@ -138,10 +188,34 @@ bool openFile(OpenFile* f, const QString& path, int flags, mode_t mode = 0666) {
   return f->fd >= 0;
 }
 
+// A folder's lock file, made when it is missing. One made by another user may
+// be open to reading only; a lock on it holds all the same.
+bool openLockFile(OpenFile* f, const QString& path) {
+  if (injectedFailure(FileCall::Open, path)) return false;
+  const QByteArray name = nativeName(path);
+  for (const int flags : {O_RDWR | O_CREAT, O_RDONLY}) {
+    do f->fd = ::open(name.constData(), flags | O_CLOEXEC | O_NOFOLLOW, 0666);
+    while (f->fd < 0 && errno == EINTR);
+    if (f->fd >= 0 || errno != EACCES) break;
+  }
+  crashPoint();
+  return f->fd >= 0;
+}
+
+bool lockFile(int fd, const QString& path, int how) {
+  if (injectedFailure(FileCall::Lock, path)) return false;
+  int r;
+  do r = ::flock(fd, how);
+  while (r != 0 && errno == EINTR);
+  crashPoint();
+  return r == 0;
+}
+
 // Reads up to `limit` bytes (all of the file when it is shorter).
-bool readFile(int fd, const QString& path, qint64 limit, QByteArray* out) {
+bool readFile(int fd, const QString& path, qint64 limit, qint64 expected, QByteArray* out) {
   out->clear();
   if (injectedFailure(FileCall::Read, path)) return false;
+  out->reserve(std::min(limit, expected + 1));
   char buf[1 << 16];
   while (out->size() < limit) {
     const qint64 want = std::min<qint64>(sizeof buf, limit - out->size());
@@ -214,40 +288,154 @@ bool removeFile(const QString& path) {
   return ok;
 }
 
+// The successor of a file gets its permissions, and its owner and group where
+// the process may give them (only the owner's own group, unless it is root).
+bool keepAttributes(int fd, const QString& path, const struct stat& old) {
+  if (injectedFailure(FileCall::Keep, path)) return false;
+  bool ok = true;
+  if ((old.st_uid != ::geteuid() || old.st_gid != ::getegid()) && ::fchown(fd, old.st_uid, old.st_gid) != 0) {
+    if (errno != EPERM) ok = false;
+    // Not allowed to give the owner: the group alone, where the process is in it.
+    else if (old.st_gid != ::getegid() && ::fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0 && errno != EPERM)
+      ok = false;
+  }
+  // After the owner: a change of owner clears the set-id bits.
+  ok = ok && ::fchmod(fd, old.st_mode & 07777) == 0;
+  crashPoint();
+  return ok;
+}
+
+FileStamp stampOf(const struct stat& st) {
+  FileStamp s;
+  s.device = static_cast<qint64>(st.st_dev);
+  s.inode = static_cast<qint64>(st.st_ino);
+  s.size = static_cast<qint64>(st.st_size);
+  s.modified = static_cast<qint64>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  s.changed = static_cast<qint64>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+  return s;
+}
+
+bool isLink(const QString& path) {
+  struct stat st {};
+  return ::lstat(nativeName(path).constData(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
 // ---- Whole-file reading and replacing on top of them ----
 
 enum class SizeRule { Refuse, Cut };
 
-FileStatus readBytes(const QString& path, SizeRule rule, qint64 limit, QByteArray* out) {
-  struct stat st {};
-  if (::stat(nativeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode)) return FileStatus::NotFound;
-  if (rule == SizeRule::Refuse && st.st_size > limit) return FileStatus::TooLarge;
+struct ReadResult {
+  FileStatus status = FileStatus::Ok;
+  FileStamp stamp;
+  mode_t mode = 0;
+};
+
+ReadResult readBytes(const QString& path, SizeRule rule, qint64 limit, QByteArray* out) {
+  ReadResult r;
   OpenFile f;
-  if (!openFile(&f, path, O_RDONLY)) return errno == ENOENT ? FileStatus::NotFound : FileStatus::NoRead;
-  const bool read = readFile(f.fd, path, rule == SizeRule::Refuse ? limit + 1 : limit, out);
-  if (!closeFile(&f, path) || !read) return FileStatus::NoRead;
-  if (rule == SizeRule::Refuse && out->size() > limit) return FileStatus::TooLarge;
-  return FileStatus::Ok;
+  // Without blocking: a pipe in the file's place must not stop the game.
+  if (!openFile(&f, path, O_RDONLY | O_NONBLOCK)) {
+    r.status = errno == ENOENT && !isLink(path) ? FileStatus::NotFound : FileStatus::NoRead;
+    r.stamp = StampOf(path);
+    return r;
+  }
+  struct stat st {};
+  if (::fstat(f.fd, &st) != 0) {
+    r.status = FileStatus::NoRead;
+    return r;
+  }
+  r.stamp = stampOf(st);
+  if (!S_ISREG(st.st_mode)) {
+    r.status = FileStatus::NoRead;
+    return r;
+  }
+  r.mode = st.st_mode & 07777;
+  if (rule == SizeRule::Refuse && st.st_size > limit) {
+    r.status = FileStatus::TooLarge;
+    return r;
+  }
+  const bool read = readFile(f.fd, path, rule == SizeRule::Refuse ? limit + 1 : limit, st.st_size, out);
+  if (!closeFile(&f, path) || !read) r.status = FileStatus::NoRead;
+  else if (rule == SizeRule::Refuse && out->size() > limit) r.status = FileStatus::TooLarge;
+  return r;
 }
 
-// The new file keeps the permissions of the one it replaces.
-mode_t modeFor(const QString& path) {
-  struct stat st {};
-  if (::stat(nativeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode)) return st.st_mode & 07777;
-  return 0666;
+// Where a write of `path` lands: the path itself, or the file its links lead
+// to. False for a link that leads nowhere (or round in a circle).
+bool writeTarget(const QString& path, QString* target) {
+  if (!isLink(path)) {
+    *target = path;
+    return true;
+  }
+  char* real = ::realpath(nativeName(path).constData(), nullptr);
+  if (!real) return false;
+  *target = QFile::decodeName(real);
+  std::free(real);
+  return true;
 }
 
-bool replaceFile(const QString& path, const QByteArray& data) {
-  const QString temp = path + TempFileSuffix;
-  const mode_t mode = modeFor(path);
-  OpenFile f;
-  if (!openFile(&f, temp, O_WRONLY | O_CREAT | O_TRUNC, mode)) return false;
-  ::fchmod(f.fd, mode);  // open's mode is cut by the umask
-  bool ok = writeFile(f.fd, temp, data) && flushFile(f.fd, temp);
-  ok = closeFile(&f, temp) && ok;
-  if (ok && renameFile(temp, path)) return true;
-  removeFile(temp);
+QString folderOf(const QString& path) { return QFileInfo(path).absolutePath(); }
+
+// Processes that hold a folder's lock, by the folder's real path. One thread
+// does every file operation of the game.
+struct HeldLock {
+  int fd = -1;
+  int count = 0;
+};
+std::map<QString, HeldLock>& heldLocks() {
+  static std::map<QString, HeldLock> held;
+  return held;
+}
+
+// The lock file of a folder; it stays for good, as removing it could let two
+// copies lock two different files.
+const char* const LockFileName = ".korimo-lock";
+
+// A name of this write's own beside the target.
+QString tempNameFor(const QString& target) {
+  static const char Letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  QString part;
+  for (int i = 0; i < 6; ++i) part += QLatin1Char(Letters[QRandomGenerator::global()->bounded(62)]);
+  return target + '.' + part + TempFileSuffix;
+}
+
+// Creates the temporary file with a name no other write has, and locks it so
+// that a copy starting meanwhile leaves it alone.
+bool createTemp(OpenFile* f, const QString& target, mode_t mode, QString* temp) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    *temp = tempNameFor(target);
+    if (openFile(f, *temp, O_WRONLY | O_CREAT | O_EXCL, mode)) return lockFile(f->fd, *temp, LOCK_EX | LOCK_NB);
+    if (errno != EEXIST) return false;
+  }
   return false;
+}
+
+// newMode: the permissions a file that is not there yet gets, within the umask.
+FileStatus replaceFile(const QString& path, const QByteArray& data, WriteMode writeMode, mode_t newMode = 0666) {
+  QString target;
+  if (!writeTarget(path, &target)) return FileStatus::NoWrite;
+  FileChangeLock lock(target);
+  if (!lock.held()) return FileStatus::NoWrite;
+  struct stat old {};
+  const bool exists = ::stat(nativeName(target).constData(), &old) == 0;
+  if (!exists && errno != ENOENT) return FileStatus::NoWrite;
+  if (exists && writeMode == WriteMode::CreateOnly) return FileStatus::Exists;
+  // A folder or anything else in the file's place is never replaced.
+  if (exists && !S_ISREG(old.st_mode)) return FileStatus::NoWrite;
+  OpenFile f;
+  QString temp;
+  if (!createTemp(&f, target, exists ? 0600 : newMode, &temp)) {
+    if (f.fd >= 0) {
+      closeFile(&f, temp);
+      removeFile(temp);
+    }
+    return FileStatus::NoWrite;
+  }
+  bool ok = (!exists || keepAttributes(f.fd, temp, old)) && writeFile(f.fd, temp, data) && flushFile(f.fd, temp);
+  ok = closeFile(&f, temp) && ok;
+  if (ok && renameFile(temp, target)) return FileStatus::Ok;
+  removeFile(temp);
+  return FileStatus::NoWrite;
 }
 
 QByteArray joinRaw(const QList<QByteArray>& lines) {
@@ -258,16 +446,90 @@ QByteArray joinRaw(const QList<QByteArray>& lines) {
 
 QList<QByteArray> encodeLines(const QStringList& lines) {
   QList<QByteArray> out;
-  for (const QString& l : lines) out << EncodeCp932(l);
+  out.reserve(lines.size());
+  Converter cp932("CP932", "UTF-8");
+  bool bad = false;
+  for (const QString& l : lines) {
+    const QByteArray utf8 = l.toUtf8();
+    out << cp932.convert(utf8.constData(), utf8.size(), &bad);
+  }
   return out;
 }
 
 }  // namespace
 
+FileStamp StampOf(const QString& path) {
+  struct stat st {};
+  if (::stat(nativeName(path).constData(), &st) != 0) return {};
+  return stampOf(st);
+}
+
+// ---- The lock of a folder ----
+
+FileChangeLock::FileChangeLock(const QString& path) {
+  QString target;
+  take(folderOf(writeTarget(path, &target) ? target : path));
+}
+
+FileChangeLock FileChangeLock::OfFolder(const QString& dir) {
+  FileChangeLock lock;
+  lock.take(QFileInfo(dir).absoluteFilePath());
+  return lock;
+}
+
+void FileChangeLock::take(const QString& folder) {
+  char* real = ::realpath(nativeName(folder).constData(), nullptr);
+  if (!real) return;
+  const QString key = QFile::decodeName(real);
+  std::free(real);
+  HeldLock& held = heldLocks()[key];
+  if (held.count > 0) {
+    ++held.count;
+    key_ = key;
+    return;
+  }
+  heldLocks().erase(key);
+  const QString lockPath = key + '/' + LockFileName;
+  OpenFile f;
+  if (!openLockFile(&f, lockPath) || !lockFile(f.fd, lockPath, LOCK_EX)) return;
+  heldLocks()[key] = {f.fd, 1};
+  f.fd = -1;
+  key_ = key;
+}
+
+FileChangeLock::~FileChangeLock() {
+  if (key_.isEmpty()) return;
+  auto it = heldLocks().find(key_);
+  if (it == heldLocks().end()) return;
+  if (--it->second.count > 0) return;
+  ::close(it->second.fd);  // closing lets the lock go
+  heldLocks().erase(it);
+}
+
+// Within the line limit: a file with more lines is refused, or cut after the
+// last line it may have. Every line but a last one without its end ends at a
+// CR of its own.
+static FileStatus limitLines(QByteArray* bytes, SizeRule rule) {
+  const char* const begin = bytes->constData();
+  const char* const end = begin + bytes->size();
+  const qsizetype ends = std::count(begin, end, '\r');
+  const bool unended = bytes->size() > 0 && !bytes->endsWith('\r') && !bytes->endsWith("\r\n");
+  if (ends + (unended ? 1 : 0) <= MaxTextFileLines) return FileStatus::Ok;
+  if (rule == SizeRule::Refuse) return FileStatus::TooLarge;
+  const char* p = begin;
+  for (qsizetype n = 0; n < MaxTextFileLines; ++n) p = std::find(p, end, '\r') + 1;
+  if (p < end && *p == '\n') ++p;
+  bytes->truncate(p - begin);
+  return FileStatus::Ok;
+}
+
 static RawRead readRawLines(const QString& path, SizeRule rule) {
   RawRead r;
   QByteArray bytes;
-  r.status = readBytes(path, rule, MaxTextFileBytes, &bytes);
+  const ReadResult read = readBytes(path, rule, MaxTextFileBytes, &bytes);
+  r.status = read.status;
+  r.stamp = read.stamp;
+  if (r.status == FileStatus::Ok) r.status = limitLines(&bytes, rule);
   if (r.status == FileStatus::Ok) r.lines = SplitRawLines(bytes);
   return r;
 }
@@ -275,14 +537,17 @@ static RawRead readRawLines(const QString& path, SizeRule rule) {
 RawRead ReadRawLines(const QString& path) { return readRawLines(path, SizeRule::Refuse); }
 RawRead ReadLeadingRawLines(const QString& path) { return readRawLines(path, SizeRule::Cut); }
 
-FileStatus WriteRawLines(const QString& path, const QList<QByteArray>& lines) {
-  return replaceFile(path, joinRaw(lines)) ? FileStatus::Ok : FileStatus::NoWrite;
+FileStatus WriteRawLines(const QString& path, const QList<QByteArray>& lines, WriteMode mode) {
+  return replaceFile(path, joinRaw(lines), mode);
 }
 
 TextRead ReadTextLines(const QString& path) {
   TextRead r;
   QByteArray bytes;
-  r.status = readBytes(path, SizeRule::Refuse, MaxTextFileBytes, &bytes);
+  const ReadResult read = readBytes(path, SizeRule::Refuse, MaxTextFileBytes, &bytes);
+  r.status = read.status;
+  r.stamp = read.stamp;
+  if (r.status == FileStatus::Ok) r.status = limitLines(&bytes, SizeRule::Refuse);
   if (r.status != FileStatus::Ok) return r;
   bool bad = false;
   r.lines = DecodeLines(bytes, &bad);
@@ -290,8 +555,8 @@ TextRead ReadTextLines(const QString& path) {
   return r;
 }
 
-FileStatus WriteTextLines(const QString& path, const QStringList& lines) {
-  return WriteRawLines(path, encodeLines(lines));
+FileStatus WriteTextLines(const QString& path, const QStringList& lines, WriteMode mode) {
+  return WriteRawLines(path, encodeLines(lines), mode);
 }
 
 bool FileExists(const QString& path) { return QFileInfo(path).isFile(); }
@@ -302,14 +567,24 @@ bool CopyFileOver(const QString& from, const QString& to) {
   // The files copied are a map file or a shipped data file: far below this.
   constexpr qint64 CopyLimit = 64 * 1024 * 1024;
   QByteArray bytes;
-  if (readBytes(from, SizeRule::Refuse, CopyLimit, &bytes) != FileStatus::Ok) return false;
-  return replaceFile(to, bytes);
+  const ReadResult read = readBytes(from, SizeRule::Refuse, CopyLimit, &bytes);
+  if (read.status != FileStatus::Ok) return false;
+  return replaceFile(to, bytes, WriteMode::Replace, read.mode & 0666) == FileStatus::Ok;
 }
 
 void RemoveTempFiles(const QString& dir) {
+  // Every write holds its folder's lock while its temporary file exists, so
+  // with the lock held here the ones found belong to writes that ended. Each
+  // is also locked by the write that made it, and one still locked stays.
+  const FileChangeLock folder = FileChangeLock::OfFolder(dir);
   const QDir d(dir);
   const QStringList pattern{QStringLiteral("*") + QLatin1String(TempFileSuffix)};
-  for (const QString& name : d.entryList(pattern, QDir::Files | QDir::Hidden | QDir::System)) removeFile(d.filePath(name));
+  for (const QString& name : d.entryList(pattern, QDir::Files | QDir::Hidden | QDir::System)) {
+    const QString path = d.filePath(name);
+    OpenFile f;
+    if (!openFile(&f, path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK)) continue;
+    if (lockFile(f.fd, path, LOCK_EX | LOCK_NB)) removeFile(path);
+  }
 }
 
 QString JoinPath(const QString& dir, const QString& name) {
@@ -338,6 +613,8 @@ const char* FileCallName(FileCall call) {
     case FileCall::Close: return "close";
     case FileCall::Rename: return "rename";
     case FileCall::Remove: return "remove";
+    case FileCall::Lock: return "lock";
+    case FileCall::Keep: return "keep";
   }
   return "?";
 }

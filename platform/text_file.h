@@ -7,26 +7,53 @@
 // never changed in place: it is written whole to a temporary file beside it,
 // flushed to the disk and renamed over the old one, so a failure or a crash at
 // any point leaves the old file or the new one.
+//
+// Two copies of the game may share one data folder. Every write holds the
+// lock of the folder it lands in, and a change that reads a file first holds
+// it from the read to the rename (FileChangeLock), so one copy never writes
+// over a change of the other that it has not read.
 #include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <utility>
 #include <vector>
 
 namespace platform {
 
-enum class FileStatus { Ok, NotFound, NoRead, TooLarge, BadEncoding, NoWrite };
+// NotFound: nothing at all is there. Anything that is there but is no regular
+// file that can be read (a folder, a link to nothing, a file without the right
+// to read it) is NoRead, never NotFound, so nobody makes it anew.
+enum class FileStatus { Ok, NotFound, NoRead, TooLarge, BadEncoding, NoWrite, Exists };
 
-// Files the game reads are small; anything above this is not one of ours.
+// Files the game reads are small; anything above these is not one of ours.
+// The longest of them, a map file with every slot filled, has 653 lines; the
+// line limit keeps a file of nothing but line ends from costing millions of
+// lines in memory.
 constexpr qint64 MaxTextFileBytes = 4 * 1024 * 1024;
+constexpr qsizetype MaxTextFileLines = 65536;
 
-// The name of the temporary file that replaces a file is the file's name with
-// this after it, so start-up can find exactly the ones a crash left behind.
+// A temporary file is named after the file it replaces, then a part of its
+// own that no other write shares, then this, so start-up can find exactly the
+// ones a crash left behind: "YourMD01.DAT.k3Xa9Q.korimo-tmp".
 extern const char* const TempFileSuffix;
+
+// Which file a path names, as far as a change of it is concerned: equal stamps
+// mean the file was not replaced in between. Nothing there gives the stamp of
+// no file.
+struct FileStamp {
+  qint64 device = -1, inode = -1, size = -1, modified = -1, changed = -1;
+  bool operator==(const FileStamp& o) const {
+    return device == o.device && inode == o.inode && size == o.size && modified == o.modified && changed == o.changed;
+  }
+  bool operator!=(const FileStamp& o) const { return !(*this == o); }
+};
+FileStamp StampOf(const QString& path);
 
 struct TextRead {
   FileStatus status = FileStatus::Ok;
   QStringList lines;
+  FileStamp stamp;  // of the very file the lines were read from
 };
 
 // Reads the whole file. A trailing line end does not make an extra empty line.
@@ -39,30 +66,59 @@ QByteArray EncodeCp932(const QString& text, bool* unencodable = nullptr);
 QString DecodeCp932(const QByteArray& bytes, bool* badBytes = nullptr);
 
 // Writes the lines anew, each ended by CR LF, through a temporary file renamed
-// over the old one, so a failed write leaves the old file whole.
-FileStatus WriteTextLines(const QString& path, const QStringList& lines);
+// over the old one, so a failed write leaves the old file whole. A path that
+// is a link is written through: the link stays and the file it leads to gets
+// the lines; a link that leads nowhere is refused (NoWrite) and nothing is
+// made. A replaced file keeps its permissions, and its owner and group where
+// the process may set them; a new file gets the umask's permissions.
+// CreateOnly writes only where nothing is there yet (else Exists).
+enum class WriteMode { Replace, CreateOnly };
+FileStatus WriteTextLines(const QString& path, const QStringList& lines, WriteMode mode = WriteMode::Replace);
 
 // Lines as raw bytes, for the operations that move lines without reading
 // them, so a line is written back exactly as it was.
 struct RawRead {
   FileStatus status = FileStatus::Ok;
   QList<QByteArray> lines;
+  FileStamp stamp;
 };
 RawRead ReadRawLines(const QString& path);
-// The lines within the first MaxTextFileBytes bytes of a file of any size
-// (the last of them may be cut short).
+// The lines within the first MaxTextFileBytes bytes and the first
+// MaxTextFileLines lines of a file of any size (the last may be cut short).
 RawRead ReadLeadingRawLines(const QString& path);
-FileStatus WriteRawLines(const QString& path, const QList<QByteArray>& lines);
+FileStatus WriteRawLines(const QString& path, const QList<QByteArray>& lines, WriteMode mode = WriteMode::Replace);
+
+// The advisory lock of the folder a write of `path` lands in (the folder of
+// the file its links lead to), held while the object lives. Every write takes
+// it by itself; a change that reads the file first takes it around both. A
+// copy of the game that holds it already takes it again at no cost.
+class FileChangeLock {
+ public:
+  explicit FileChangeLock(const QString& path);
+  static FileChangeLock OfFolder(const QString& dir);
+  ~FileChangeLock();
+  FileChangeLock(FileChangeLock&& other) noexcept : key_(std::move(other.key_)) { other.key_.clear(); }
+  FileChangeLock(const FileChangeLock&) = delete;
+  FileChangeLock& operator=(const FileChangeLock&) = delete;
+  FileChangeLock& operator=(FileChangeLock&&) = delete;
+  // False when the lock could not be had: the folder cannot be written either.
+  bool held() const { return !key_.isEmpty(); }
+
+ private:
+  FileChangeLock() = default;
+  void take(const QString& folder);
+  QString key_;
+};
 
 // File operations.
 bool FileExists(const QString& path);
 bool DeleteFile(const QString& path);
 bool RenameFile(const QString& from, const QString& to);
 // Copies onto a target that is replaced; the old target stays until the copy
-// stands whole.
+// stands whole. A new target gets the source's permissions within the umask.
 bool CopyFileOver(const QString& from, const QString& to);
 // Removes the temporary files that interrupted writes left in a folder, and
-// nothing else.
+// nothing else: one that a running copy of the game is writing stays.
 void RemoveTempFiles(const QString& dir);
 // Joins the data folder and a file name with the platform's separator.
 QString JoinPath(const QString& dir, const QString& name);
@@ -72,7 +128,9 @@ QString JoinPath(const QString& dir, const QString& name);
 // single call fail with an errno of its choice (a write then writes half of its
 // bytes first, as on a full disk), or cut the operation off right after a call
 // by throwing SimulatedCrash, as if the process had been killed there.
-enum class FileCall { Open, Read, Write, Flush, Close, Rename, Remove };
+// Lock is the taking of a folder's lock or a temporary file's; Keep the
+// setting of a replaced file's permissions, owner and group on its successor.
+enum class FileCall { Open, Read, Write, Flush, Close, Rename, Remove, Lock, Keep };
 struct FileCallRecord {
   FileCall call;
   QString path;

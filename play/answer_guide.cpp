@@ -2,6 +2,7 @@
 // blinking mark that shows the next step of a loaded answer, and the answer
 // files themselves.
 #include "common/codes.h"
+#include "common/file_message.h"
 #include "platform/clock.h"
 #include "platform/text_file.h"
 #include "play/answer_file.h"
@@ -152,7 +153,6 @@ void FormMain::SaveAnsData() {
       return;
     }
     setMousePointer(ui::Pointer::Default);
-    ui::MsgBox(QString::fromUtf8("ファイルが書きこめません。\r保存ファイル名を変更すると書きこめるようになる可能性はあります。"),
-               ui::vbOKOnly | ui::vbCritical, QString::fromUtf8("エラー"));
+    ui::MsgBox(FileNotWrittenMessage(path));
   }
 }

@@ -16,7 +16,11 @@ class Game : public GameParts, public ScreenFlow {
   // Made after the state and gone before it.
   Forms forms;
 
-  // Start-up: the data folder, the windows, the play record, the title screen.
+  // Before Main: moves into the data folder, made and filled with the shipped
+  // files when needed. When that cannot be done the player is told which
+  // folder it is, and the program ends.
+  void PrepareDataFolder(const QString& shippedDataDir);
+  // Start-up: the windows, the play record, the title screen.
   void Main();
   // Reads the play record at start-up; one that cannot be read is said.
   void LoadPlayInfo();

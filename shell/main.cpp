@@ -40,8 +40,8 @@ int main(int argc, char** argv) {
   QApplication::setFont(ui::GameFont(QApplication::font().pointSizeF()));
   InitArtResources();
   QApplication::setWindowIcon(QIcon(QPixmap::fromImage(ArtPicture(QStringLiteral("icon_main")))));
-  platform::PrepareDataFolder(shippedDataDir());
   Game game;
+  game.PrepareDataFolder(shippedDataDir());
   game.Main();
   return app.exec();
 }

@@ -10,6 +10,15 @@
 #include "shell/game.h"
 #include "slots/form_select.h"
 #include "ui/form.h"
+#include "ui/msgbox.h"
+
+void Game::PrepareDataFolder(const QString& shippedDataDir) {
+  const platform::DataFolder folder = platform::PrepareDataFolder(shippedDataDir);
+  if (folder.ready) return;
+  ui::MsgBox(QString::fromUtf8("データフォルダ[") + folder.dir + QString::fromUtf8("]を用意できませんでした。\r強制終了します。"),
+             ui::vbOKOnly | ui::vbCritical, QString::fromUtf8("致命的なエラー"));
+  music.EndProgram();
+}
 
 void Game::Main() {
   Story& g = story;

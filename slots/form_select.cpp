@@ -177,6 +177,7 @@ void FormSelect::HScrMap_Change() { ShowSlotCaptions(); }
 
 void FormSelect::ComOK_Click() {
   Story& g = story_;
+  refreshStaleCatalogue();
   // With no slot selected there is nothing to hand back: a slot chosen for
   // another purpose earlier must not be opened unasked.
   const int16_t slot = slotToWorkOn();
@@ -201,6 +202,22 @@ void FormSelect::ComCancel_Click() {
 }
 
 void FormSelect::mnuHelpStage_Click() { pressKey(ui::vbKeyF1); }
+
+void FormSelect::refreshStaleCatalogue() {
+  if (!StageCatalogueOutOfDate(slots_, story_.DataDir)) return;
+  BuildStageCatalogue(slots_, story_.DataDir);
+  ShowSlotCaptions();
+}
+
+BlockChange FormSelect::changeMapFile(int16_t m, const std::function<BlockChange()>& change) {
+  const QString map = MapFileOf(story_.DataDir, m);
+  const platform::FileChangeLock lock(map);
+  if (!lock.held()) return BlockChange::WriteFailed;
+  const bool upToDate = platform::StampOf(map) == slots_.MapStamp[m];
+  const BlockChange result = change();
+  if (upToDate) slots_.MapStamp[m] = platform::StampOf(map);
+  return result;
+}
 
 void FormSelect::ShowStageSelect() {
   Load();

@@ -90,4 +90,12 @@ class FormSelect : public ui::Form {
   // Says what went wrong with a map file; a block picked up without its end
   // line ends the program after its message.
   void sayMapFileChange(const QString& MapPath, BlockChange change);
+  // Before the window acts on a slot: when another copy of the game has
+  // changed a map file since the catalogue was read, it is read again and the
+  // captions show it.
+  void refreshStaleCatalogue();
+  // Makes a change of map file m with its lock held. The window shows its own
+  // changes in its captions without reading the file again, so a catalogue
+  // that was up to date before the change is up to date after it.
+  BlockChange changeMapFile(int16_t m, const std::function<BlockChange()>& change);
 };

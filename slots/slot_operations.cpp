@@ -19,6 +19,7 @@ constexpr int LeftButton = 1;
 }  // namespace
 
 void FormSelect::ComDelete_Click() {
+  refreshStaleCatalogue();
   const int16_t n = slotToWorkOn();
   if (n == 0) return;
   if (ui::MsgBox(U("ステージ番号") + QString::number(n) + U("のデータを消去します。"), ui::vbOKCancel, U("削除")) !=
@@ -28,7 +29,7 @@ void FormSelect::ComDelete_Click() {
   SlotState& g = slots_;
   const int16_t m = ShownMap();
   const QString map = MapFileOf(story_.DataDir, m);
-  const BlockChange DeleteOK = RemoveBlock(n, map);
+  const BlockChange DeleteOK = changeMapFile(m, [&] { return RemoveBlock(n, map); });
   sayMapFileChange(map, DeleteOK);
   if (DeleteOK == BlockChange::Done) {
     OptStage[n]->setText(DeletedSlotCaption(n));
@@ -60,6 +61,7 @@ void FormSelect::OptStage_MouseDown(int Index, int Button, int Shift, double X, 
   g.CopyMarked = 0;
   const bool itself = m == g.CopyMapNo[0] && Index == g.CopyStageNo[0];
   if (!itself) {
+    refreshStaleCatalogue();
     g.CopyMapNo[1] = m;
     g.CopyStageNo[1] = static_cast<int16_t>(Index);
     const QString ask = "MAP FILE No." + QString::number(g.CopyMapNo[0]) + " STAGE" + spaced(g.CopyStageNo[0]) +
@@ -67,7 +69,12 @@ void FormSelect::OptStage_MouseDown(int Index, int Button, int Shift, double X, 
                         U("のデータにコピー（上書き）") + U("します。");
     if (ui::MsgBox(ask, ui::vbYesNo | ui::vbInformation, U("複写")) == ui::vbYes) {
       setMousePointer(ui::Pointer::Hourglass);
-      const CopyResult copy = CopyStageBlock(story_.DataDir, g.CopyStageNo[0], g.CopyMapNo[0], g.CopyStageNo[1], g.CopyMapNo[1]);
+      CopyResult copy;
+      copy.change = changeMapFile(m, [&] {
+        copy = CopyStageBlock(story_.DataDir, g.CopyStageNo[0], g.CopyMapNo[0], g.CopyStageNo[1], g.CopyMapNo[1]);
+        return copy.change;
+      });
+      if (copy.file.isEmpty()) copy.file = MapFileOf(story_.DataDir, m);
       sayMapFileChange(copy.file, copy.change);
       platform::DoEvents();
       setMousePointer(ui::Pointer::Default);
@@ -84,6 +91,7 @@ void FormSelect::OptStage_MouseDown(int Index, int Button, int Shift, double X, 
 }
 
 void FormSelect::mnuAllClear_Click() {
+  refreshStaleCatalogue();
   const int16_t m = ShownMap();
   const QString ask = "MAP FILE No." + QString::number(m) + U(" 内にある") + U("ステージデータをすべて消去します。") +
                       "\r" + U("本当にいいですか？");
@@ -93,9 +101,14 @@ void FormSelect::mnuAllClear_Click() {
   const QString& dataDir = story_.DataDir;
   const QString backupName = "YourMD" + nn(m) + ".BAK";
   // The stages are cleared only once their backup stands; the new empty file
-  // then replaces the old one in a single rename.
-  if (!platform::CopyFileOver(MapFileOf(dataDir, m), platform::JoinPath(dataDir, backupName)) ||
-      !CreateUserMapFile(dataDir, m)) {
+  // then replaces the old one in a single rename. No other copy of the game
+  // stores a stage in between that the backup would not hold.
+  const BlockChange cleared = changeMapFile(m, [&] {
+    const bool done = platform::CopyFileOver(MapFileOf(dataDir, m), platform::JoinPath(dataDir, backupName)) &&
+                      CreateUserMapFile(dataDir, m);
+    return done ? BlockChange::Done : BlockChange::WriteFailed;
+  });
+  if (cleared != BlockChange::Done) {
     setMousePointer(ui::Pointer::Default);
     ui::MsgBox(U("ファイルが書きこめません。"), ui::vbOKOnly | ui::vbCritical, U("エラー"));
     return;

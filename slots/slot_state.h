@@ -6,12 +6,16 @@
 #include <cstdint>
 
 #include "common/screen_flow.h"
+#include "platform/text_file.h"
 
 struct SlotState {
   // For each map number 0..5 and stage 0..30: the caption of its slot button
   // and whether a block is stored (-1).
   QString StageCaption[6][31];
   int16_t StageExists[6][31] = {};
+  // The map files the catalogue was read from: another copy of the game may
+  // have replaced one since.
+  platform::FileStamp MapStamp[6];
   // [0] the copy source, [1] its target; CopyMarked -1 while a source is marked.
   int16_t CopyStageNo[2] = {0, 0};
   int16_t CopyMapNo[2] = {0, 0};

@@ -52,15 +52,24 @@ void BuildStageCatalogue(SlotState& g, const QString& DataDir) {
     if (in.status == platform::FileStatus::NotFound) {
       ui::MsgBox(path + QString::fromUtf8("が見つかりませんので、新規に作成します。"), ui::vbOKOnly,
                  QString::fromUtf8("エラー"));
-      if (platform::WriteTextLines(path, {path, QStringLiteral("---------------")}) == platform::FileStatus::Ok) {
+      // Only where nothing is there: another copy of the game may have made
+      // it, and stored a stage in it, while the message was read.
+      const platform::FileStatus made =
+          platform::WriteTextLines(path, {path, QStringLiteral("---------------")}, platform::WriteMode::CreateOnly);
+      if (made == platform::FileStatus::Ok || made == platform::FileStatus::Exists) {
         in = platform::ReadTextLines(path);
       } else {
         ui::MsgBox(path + QString::fromUtf8("を作成できませんでした。"), ui::vbOKOnly | ui::vbCritical,
                    QString::fromUtf8("エラー"));
       }
     }
-    // A file that cannot be read through is shown as far as it goes and never
-    // rewritten here.
+    // A file that is there but cannot be read (a folder, a link to nothing,
+    // no right to read it) is said and never made anew; one that cannot be
+    // read through is shown as far as it goes and never rewritten here.
+    if (in.status != platform::FileStatus::Ok && in.status != platform::FileStatus::BadEncoding &&
+        in.status != platform::FileStatus::NotFound)
+      ui::MsgBox(MapFileMessage(path, BlockChange::ReadFailed));
+    g.MapStamp[m] = in.stamp;
     for (const CataloguedBlock& b : CatalogueBlocks(in.lines)) {
       g.StageExists[m][b.no] = -1;
       g.StageCaption[m][b.no] = b.comment;
@@ -68,4 +77,10 @@ void BuildStageCatalogue(SlotState& g, const QString& DataDir) {
     for (int s = 1; s <= 30; ++s)
       g.StageCaption[m][s] = g.StageExists[m][s] == -1 ? StoredSlotCaption(s, g.StageCaption[m][s]) : EmptySlotCaption(s);
   }
+}
+
+bool StageCatalogueOutOfDate(const SlotState& g, const QString& DataDir) {
+  for (int16_t m = 0; m <= 5; ++m)
+    if (platform::StampOf(MapFileOf(DataDir, m)) != g.MapStamp[m]) return true;
+  return false;
 }

@@ -18,8 +18,11 @@ struct CataloguedBlock {
 std::vector<CataloguedBlock> CatalogueBlocks(const QStringList& lines);
 
 // Reads every map file of the data folder into StageExists and StageCaption; a
-// map file that is missing is announced and created with its path and a hyphen line.
+// map file that is missing is announced and created with its path and a hyphen
+// line. One that is there but cannot be read is announced and left as it is.
 void BuildStageCatalogue(SlotState& g, const QString& DataDir);
+// True when a map file is no longer the one the catalogue was read from.
+bool StageCatalogueOutOfDate(const SlotState& g, const QString& DataDir);
 
 // Slot captions. One that begins with "*" is an empty slot.
 QString StoredSlotCaption(int stage, const QString& comment);

@@ -2,6 +2,7 @@
 // file chooser and the block operations. The block travels in memory as the
 // raw lines of its file: the export writes it beside its target and renames it
 // over, the import stores it in one rewrite of the map file.
+#include "common/file_message.h"
 #include "platform/clock.h"
 #include "platform/text_file.h"
 #include "slots/form_sd.h"
@@ -22,10 +23,7 @@ bool isPlainFileName(const QString& name) {
   return true;
 }
 
-void cannotWrite() {
-  ui::MsgBox(U("ファイルが書きこめません。") + "\r" + U("保存ファイル名を変更すると書きこめるようになる可能性はあります。"),
-             ui::vbOKOnly | ui::vbCritical, U("エラー"));
-}
+void cannotWrite(const QString& path) { ui::MsgBox(FileNotWrittenMessage(path)); }
 void noStageHere() { ui::MsgBox(U("ここにはデータがありません。"), ui::vbOKOnly | ui::vbCritical, U("エラー")); }
 void cannotRead() { ui::MsgBox(U("ファイルが読めません。"), ui::vbOKOnly | ui::vbCritical, U("エラー")); }
 }  // namespace
@@ -38,6 +36,7 @@ void FormSelect::mnuUNTSave_Click() {
   const QString map = MapFileOf(story_.DataDir, m);
   // A target that cannot be written brings the user back to the name.
   for (;;) {
+    refreshStaleCatalogue();
     const QString caption = g.StageCaption[m][s];
     if (IsEmptySlotCaption(caption)) {
       noStageHere();
@@ -48,7 +47,7 @@ void FormSelect::mnuUNTSave_Click() {
     if (answer.isEmpty()) return;
     const QString fileName = answer + ".UNT";
     if (!isPlainFileName(answer)) {
-      cannotWrite();
+      cannotWrite(fileName);
       continue;
     }
     const ChooserResult& chosen = flow_.RunFileChooser(KindFlagUnit, FormSD::DesignedCaption() + U("の保存"), U("保存"),
@@ -69,14 +68,15 @@ void FormSelect::mnuUNTSave_Click() {
     }
     platform::DoEvents();
     // An old file of that name stays until the new one stands whole.
-    if (platform::WriteRawLines(chosen.pathOf(fileName), picked.lines) == platform::FileStatus::Ok) {
+    const QString target = chosen.pathOf(fileName);
+    if (platform::WriteRawLines(target, picked.lines) == platform::FileStatus::Ok) {
       platform::DoEvents();
       setMousePointer(ui::Pointer::Default);
       music_.PlaySoundEffect(SoundSaved);
       return;
     }
     setMousePointer(ui::Pointer::Default);
-    cannotWrite();
+    cannotWrite(target);
   }
 }
 
@@ -103,6 +103,7 @@ void FormSelect::mnuUNTLoad_Click() {
     ui::MsgBox(StageUnitRefusal(unit.reason), ui::vbOKOnly | ui::vbCritical, U("エラー"));
     return;
   }
+  refreshStaleCatalogue();
   if (!IsEmptySlotCaption(g.StageCaption[m][s])) {
     const QString ask = chosen + U("の内容を、") + "\r" + "MAP FILE No." + QString::number(m) + " STAGE" + spaced(s) +
                         U("に上書き") + U("します。");
@@ -112,7 +113,7 @@ void FormSelect::mnuUNTLoad_Click() {
   // The old block and the new one change places in one rewrite. An old block
   // without its end line stays as it was: a block stored after it would be
   // buried inside it.
-  const BlockChange change = ReplaceBlock(map, s, RenumberedBlock(unit.block, s));
+  const BlockChange change = changeMapFile(m, [&] { return ReplaceBlock(map, s, RenumberedBlock(unit.block, s)); });
   platform::DoEvents();
   if (change != BlockChange::Done) {
     setMousePointer(ui::Pointer::Default);

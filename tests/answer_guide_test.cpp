@@ -266,7 +266,8 @@ TEST_F(AnswerGuideTest, AFailedWriteSaysSoAndStartsTheDialogueAgain) {
   m().SaveAnsData();
   ASSERT_EQ(AskedMessages().size(), 3u);
   EXPECT_EQ(AskedMessages()[1].prompt,
-            U("ファイルが書きこめません。\r保存ファイル名を変更すると書きこめるようになる可能性はあります。"));
+            "[ " + QDir(answerDir).filePath("name.ANS") + " ]\r" +
+                U("ファイルが書きこめません。\r保存ファイル名を変更すると書きこめるようになる可能性はあります。"));
   EXPECT_EQ(AskedMessages()[1].title, U("エラー"));
   EXPECT_EQ(AskedMessages()[1].style, vbOKOnly | vbCritical);
   EXPECT_EQ(AskedMessages()[2].defaultText, "name") << "again with the same default";

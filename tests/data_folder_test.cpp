@@ -1,14 +1,20 @@
 // Started from a folder without the game's data, the program works in the
-// per-user data folder, fills it with the shipped files and keeps the player's own.
+// per-user data folder, fills it with the shipped files and keeps the player's
+// own; a folder it cannot make or fill is said before the title, and the
+// program ends.
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <QThread>
+#include <cerrno>
+#include <unistd.h>
 
 #include "platform/system.h"
+#include "play/form_main.h"
+#include "tests/case_name.h"
+#include "tests/screen_fixture.h"
 
 namespace {
 void put(const QString& path, const QByteArray& bytes) {
@@ -20,13 +26,27 @@ QByteArray get(const QString& path) {
   QFile f(path);
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
+
+// XDG_DATA_HOME set for the life of the object.
+class DataHome {
+ public:
+  explicit DataHome(const QString& path) : old_(qgetenv("XDG_DATA_HOME")) { qputenv("XDG_DATA_HOME", path.toUtf8()); }
+  ~DataHome() {
+    if (old_.isEmpty())
+      qunsetenv("XDG_DATA_HOME");
+    else
+      qputenv("XDG_DATA_HOME", old_);
+  }
+
+ private:
+  QByteArray old_;
+};
 }  // namespace
 
 TEST(DataFolder, FillsThePerUserFolderAndNeverTouchesUserFiles) {
   QTemporaryDir shipped, home, elsewhere;
   const QString old = QDir::currentPath();
-  const QByteArray oldXdg = qgetenv("XDG_DATA_HOME");
-  qputenv("XDG_DATA_HOME", home.path().toUtf8());
+  DataHome dataHome(home.path());
   put(shipped.filePath("MapData.DAT"), "new stages");
   put(shipped.filePath("BGM0.mid"), "tune");
   put(shipped.filePath("PlayInfo.DAT"), "never shipped");
@@ -42,8 +62,9 @@ TEST(DataFolder, FillsThePerUserFolderAndNeverTouchesUserFiles) {
   }
 
   QDir::setCurrent(elsewhere.path());
-  const QString now = platform::PrepareDataFolder(shipped.path());
-  EXPECT_EQ(QFileInfo(now).canonicalFilePath(), QFileInfo(user).canonicalFilePath());
+  const platform::DataFolder now = platform::PrepareDataFolder(shipped.path());
+  EXPECT_TRUE(now.ready);
+  EXPECT_EQ(QFileInfo(now.dir).canonicalFilePath(), QFileInfo(user).canonicalFilePath());
   EXPECT_EQ(QFileInfo(QDir::currentPath()).canonicalFilePath(), QFileInfo(user).canonicalFilePath());
   EXPECT_EQ(get(user + "/MapData.DAT"), "new stages");
   EXPECT_EQ(get(user + "/BGM0.mid"), "tune") << "an older copy is replaced";
@@ -52,12 +73,92 @@ TEST(DataFolder, FillsThePerUserFolderAndNeverTouchesUserFiles) {
 
   // A folder that holds the game's data is used as it is.
   QDir::setCurrent(shipped.path());
-  EXPECT_EQ(QFileInfo(platform::PrepareDataFolder(shipped.path())).canonicalFilePath(),
-            QFileInfo(shipped.path()).canonicalFilePath());
-
+  const platform::DataFolder here = platform::PrepareDataFolder(shipped.path());
+  EXPECT_TRUE(here.ready);
+  EXPECT_EQ(QFileInfo(here.dir).canonicalFilePath(), QFileInfo(shipped.path()).canonicalFilePath());
   QDir::setCurrent(old);
-  if (oldXdg.isEmpty())
-    qunsetenv("XDG_DATA_HOME");
-  else
-    qputenv("XDG_DATA_HOME", oldXdg);
 }
+
+// Each way the per-user folder can fail: the program says which folder, in a
+// fatal message before any window, and ends. Root may write anywhere, so the
+// cases stand as root too: a file where a folder must be, and a copy that the
+// file calls' seam fails.
+struct FolderFault {
+  std::string name;
+  // Prepares the data home; returns the folder the message must name.
+  std::function<QString(const QString& home)> prepare;
+  bool failFirstWrite = false;
+  bool needsNoRoot = false;
+};
+
+void PrintTo(const FolderFault& f, std::ostream* os) { *os << f.name; }
+
+class DataFolderFaultTest : public ScreenTest, public ::testing::WithParamInterface<FolderFault> {};
+
+TEST_P(DataFolderFaultTest, IsSaidBeforeTheTitleAndEndsTheProgram) {
+  const FolderFault& fault = GetParam();
+  if (fault.needsNoRoot && ::geteuid() == 0)
+    GTEST_SKIP() << "root writes into any folder; the cases with a file in the folder's place cover this path";
+  QTemporaryDir shipped, home;
+  put(shipped.filePath("MapData.DAT"), "stages");
+  put(shipped.filePath("Advice.dat"), "advice");
+  const QString folder = fault.prepare(home.path());
+  DataHome dataHome(fault.failFirstWrite || fault.needsNoRoot ? home.path() : home.filePath("data"));
+  if (fault.failFirstWrite) {
+    platform::ResetFileCalls();
+    // The first write of a copy fails, as on a full disk.
+    QTemporaryDir probe;
+    {
+      DataHome probeHome(probe.path());
+      platform::PrepareDataFolder(shipped.path());
+    }
+    QDir::setCurrent(dir.path());
+    int write = 0;
+    const auto& calls = platform::WatchedFileCalls();
+    for (size_t i = 0; i < calls.size() && !write; ++i)
+      if (calls[i].call == platform::FileCall::Write) write = static_cast<int>(i) + 1;
+    ASSERT_GT(write, 0);
+    platform::ResetFileCalls();
+    platform::FailFileCall(write, ENOSPC);
+  }
+  bool ended = false;
+  try {
+    game().PrepareDataFolder(shipped.path());
+  } catch (const ProgramEnded&) {
+    ended = true;
+  }
+  platform::StopWatchingFileCalls();
+  EXPECT_TRUE(ended) << "the program goes on without its data folder";
+  ASSERT_EQ(ui::AskedMessages().size(), 1u);
+  const ui::MessageRecord& m = ui::AskedMessages()[0];
+  EXPECT_EQ(m.prompt, QString::fromUtf8("データフォルダ[") + folder +
+                          QString::fromUtf8("]を用意できませんでした。\r強制終了します。"));
+  EXPECT_EQ(m.title, QString::fromUtf8("致命的なエラー"));
+  EXPECT_EQ(m.style, ui::vbOKOnly | ui::vbCritical);
+  EXPECT_FALSE(QFileInfo::exists(path("MapData.DAT"))) << "nothing copied where the game was started";
+  EXPECT_EQ(QFileInfo(QDir::currentPath()).canonicalFilePath(), QFileInfo(dir.path()).canonicalFilePath());
+  QFile::setPermissions(home.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+const FolderFault FolderFaults[] = {
+    {"data home is a file",
+     [](const QString& home) {
+       put(home + "/data", "a file");
+       return home + "/data/korimo";
+     }},
+    {"data folder is a file",
+     [](const QString& home) {
+       QDir().mkpath(home + "/data");
+       put(home + "/data/korimo", "a file");
+       return home + "/data/korimo";
+     }},
+    {"a shipped file cannot be written", [](const QString& home) { return home + "/korimo"; }, true},
+    {"data home without the right to write",
+     [](const QString& home) {
+       QFile::setPermissions(home, QFile::ReadOwner | QFile::ExeOwner);
+       return home + "/korimo";
+     },
+     false, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Faults, DataFolderFaultTest, ::testing::ValuesIn(FolderFaults), CaseName());

@@ -416,10 +416,11 @@ TEST_F(EditorSlotTest, AFailedSaveKeepsTheEditsAndLeavingWithYesStaysInTheEditor
   openSlot(5);
   const QList<QStringList> stored = blocks(5);
   place(ElmStone, {61});
-  // The save reads the map file (open, read, close), then writes the new one.
+  // The save takes the folder's lock (open, lock), reads the map file (open,
+  // read, close), then writes the new one (open, lock, keep, write).
   const auto diskFull = [] {
     platform::ResetFileCalls();
-    platform::FailFileCall(5, ENOSPC);
+    platform::FailFileCall(9, ENOSPC);
   };
 
   diskFull();

@@ -89,6 +89,47 @@ TEST_F(MapFilesTest, AHeadWithoutItsEndLeavesTheFileUnchanged) {
   EXPECT_EQ(read(1), before);
 }
 
+// A block appended after a head without its end line would be read as that
+// block's rest: the append is refused and the file stays as it was.
+TEST_F(MapFilesTest, NothingIsAppendedAfterALastBlockWithoutItsEndLine) {
+  QStringList cut = block(5, "x");
+  cut.removeLast();
+  struct Case {
+    const char* name;
+    QList<QStringList> blocks;
+    int replaced;
+    bool withBlock;
+    BlockChange result;
+  };
+  const Case cases[] = {
+      {"a stage stored after it", {block(3, "a"), cut}, 7, true, BlockChange::EndMissing},
+      {"a stage stored in place of another", {block(7, "old"), block(3, "a"), cut}, 7, true, BlockChange::EndMissing},
+      {"a removal, which appends nothing", {block(3, "a"), block(7, "old"), cut}, 7, false, BlockChange::Done},
+      {"a stage stored after a whole last block", {cut, block(3, "a")}, 7, true, BlockChange::Done},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    write(1, c.blocks);
+    const QStringList before = read(1);
+    QList<QByteArray> stored;
+    if (c.withBlock)
+      for (const QString& l : block(c.replaced, "new")) stored << l.toUtf8();
+    EXPECT_EQ(ReplaceBlock(file(1), static_cast<int16_t>(c.replaced), stored), c.result);
+    if (c.result != BlockChange::Done) {
+      EXPECT_EQ(read(1), before);
+    } else if (c.withBlock) {
+      EXPECT_EQ(read(1).mid(read(1).size() - 21), block(c.replaced, "new"));
+    }
+  }
+  // The copy appends through the same rewrite.
+  write(1, {block(3, "a")});
+  write(2, {block(4, "b"), cut});
+  const QStringList target = read(2);
+  EXPECT_EQ(CopyStageBlock(story.DataDir, 3, 1, 9, 2).change, BlockChange::EndMissing);
+  EXPECT_EQ(read(2), target);
+  EXPECT_EQ(MapFileMessage(file(2), BlockChange::EndMissing).prompt, QString::fromUtf8("データブロックの終端が見つかりません！"));
+}
+
 TEST_F(MapFilesTest, RemovalWritesBackBytesItCannotDecodeUntouched) {
   write(1, {block(3, "a"), block(5, "b")});
   QList<QByteArray> raw = platform::ReadRawLines(file(1)).lines;

@@ -279,6 +279,51 @@ TEST_F(SlotWindowTest, DeleteAsksAndEmptiesTheSlot) {
   EXPECT_TRUE(left.contains("@00"));
 }
 
+// Another copy of the game on the same data folder changes a map file while
+// this window shows it: the window reads the files again before it acts on a
+// slot, and only then; its own changes it shows without reading them.
+TEST_F(SlotWindowTest, ACatalogueAnotherCopyMadeOutOfDateIsReadAgainBeforeASlotIsActedOn) {
+  const auto otherCopy = [this](int slot, const QStringList& block) {
+    QList<QByteArray> raw;
+    for (const QString& l : block) raw << l.toUtf8();
+    ASSERT_EQ(ReplaceBlock(userMap(1), static_cast<int16_t>(slot), raw), BlockChange::Done);
+  };
+  openSlots([&](FormSelect& s) {
+    s.OptStage[7]->setValue(true);
+    answers = {vbOK};
+    s.ComDelete_Click();
+    EXPECT_EQ(s.OptStage[7]->text(), U("*07:削除されました。"));
+    otherCopy(9, SlotStage(9, "other copy"));
+    otherCopy(3, {});
+    EXPECT_EQ(s.OptStage[9]->text(), empty(9)) << "nothing is read while the window only shows";
+    s.OptStage[12]->setValue(true);
+    answers = {vbOK};
+    s.ComDelete_Click();
+    EXPECT_EQ(s.OptStage[9]->text(), "09:other copy");
+    EXPECT_EQ(s.OptStage[3]->text(), empty(3));
+    EXPECT_EQ(s.OptStage[7]->text(), empty(7)) << "read again: the slot is simply empty";
+    EXPECT_EQ(s.OptStage[12]->text(), U("*12:削除されました。"));
+    s.OptStage[9]->setValue(true);
+    answers = {vbOK};
+    s.ComDelete_Click();
+    EXPECT_EQ(s.OptStage[12]->text(), U("*12:削除されました。")) << "its own delete is not read again";
+  });
+
+  // In user play a slot another copy emptied is refused, and shows it.
+  writeUserMap(1, {SlotStage(3, "alpha")});
+  story().UserMapPlay = -1;
+  bool stayed = false;
+  openSlots([&](FormSelect& s) {
+    otherCopy(3, {});
+    s.OptStage[3]->setValue(true);
+    s.ComOK_Click();
+    stayed = s.Visible();
+    EXPECT_EQ(s.OptStage[3]->text(), empty(3));
+  });
+  EXPECT_TRUE(stayed);
+  EXPECT_EQ(count("Sound6"), 1);
+}
+
 TEST_F(SlotWindowTest, DeleteOfABlockWithoutItsEndLineChangesNothing) {
   QStringList broken = SlotStage(4, "cut");
   broken.removeLast();
@@ -405,8 +450,9 @@ TEST_F(SlotWindowTest, CopyOntoABlockWithoutItsEndLineChangesNothing) {
 TEST_F(SlotWindowTest, AMissingMapFileThatCannotBeMadeIsSaidSo) {
   QFile::remove(userMap(4));
   platform::ResetFileCalls();
-  // Maps 0 to 3 are read (open, read, close each); then the new map 4 is opened.
-  platform::FailFileCall(13, EACCES);
+  // Maps 0 to 3 are read (open, read, close each) and map 4 is looked for
+  // (open); its folder's lock is taken (open, lock) and the new file opened.
+  platform::FailFileCall(16, EACCES);
   openSlots([](FormSelect&) {});
   platform::StopWatchingFileCalls();
   EXPECT_EQ(prompts(), QStringList({userMap(4) + U("が見つかりませんので、新規に作成します。"),

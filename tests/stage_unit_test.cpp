@@ -347,7 +347,8 @@ TEST_F(StageUnitTest, ExportReplacesAFileOfTheSameNameAndRetriesAnUnwritableTarg
   exportSlot(1, 3);
   ASSERT_EQ(ui::AskedMessages().size(), 3u);
   EXPECT_EQ(ui::AskedMessages()[1].prompt,
-            U("ファイルが書きこめません。\r保存ファイル名を変更すると書きこめるようになる可能性はあります。"));
+            "[ " + QDir(path("no-such-folder")).filePath("gone.UNT") + " ]\r" +
+                U("ファイルが書きこめません。\r保存ファイル名を変更すると書きこめるようになる可能性はあります。"));
   EXPECT_TRUE(ui::AskedMessages()[2].isInput);
   EXPECT_EQ(count("Sound20"), 1);
 }

@@ -6,6 +6,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include "platform/text_file.h"
 
 TEST(TextFile, LinesEndAtCrOrCrLf) {
@@ -19,6 +23,9 @@ TEST(TextFile, LinesEndAtCrOrCrLf) {
       {"a\r\n\r\nb", {"a", "", "b"}},
       {"a\nb\r\n", {"a\nb"}},  // a lone LF does not end a line
       {"", {}},
+      // A lead byte cut off by the line's end stands alone, as a "?".
+      {"a\x81\r\nb\x82\rc\x83", {"a?", "b?", "c?"}},
+      {"\x82\xa0\r\xb1\n", {QString::fromUtf8("あ"), QString::fromUtf8("ｱ\n")}},
   };
   for (const Case& c : cases) EXPECT_EQ(platform::DecodeLines(c.bytes), c.lines) << c.bytes.toStdString();
 }
@@ -50,7 +57,11 @@ TEST(TextFile, BadBytesTooLargeAndMissingFilesAreReported) {
   f.close();
   EXPECT_EQ(platform::ReadTextLines(big).status, platform::FileStatus::TooLarge);
   EXPECT_EQ(platform::ReadTextLines(dir.filePath("none")).status, platform::FileStatus::NotFound);
-  EXPECT_EQ(platform::ReadTextLines(dir.path()).status, platform::FileStatus::NotFound) << "a folder is no file";
+  EXPECT_EQ(platform::ReadTextLines(dir.path()).status, platform::FileStatus::NoRead)
+      << "a folder is there, and is no file to be read";
+  ASSERT_TRUE(QFile::link(dir.filePath("gone"), dir.filePath("dangling")));
+  EXPECT_EQ(platform::ReadTextLines(dir.filePath("dangling")).status, platform::FileStatus::NoRead)
+      << "a link to nothing is there, and leads to no file";
 }
 
 TEST(TextFile, ARewriteIsFlushedBeforeItsRenameAndKeepsThePermissions) {
@@ -63,20 +74,84 @@ TEST(TextFile, ARewriteIsFlushedBeforeItsRenameAndKeepsThePermissions) {
   QStringList calls;
   for (const auto& c : platform::WatchedFileCalls()) calls << platform::FileCallName(c.call);
   platform::StopWatchingFileCalls();
-  EXPECT_EQ(calls, (QStringList{"open", "write", "flush", "close", "rename"}));
+  // The folder's lock, a temporary file of this write's own, locked, with the
+  // old file's permissions and owner, written, flushed, then renamed over.
+  EXPECT_EQ(calls, (QStringList{"open", "lock", "open", "lock", "keep", "write", "flush", "close", "rename"}));
   EXPECT_EQ(platform::ReadTextLines(path).lines, QStringList{"two"});
   EXPECT_EQ(QFile::permissions(path), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"m.DAT"}) << "no temporary file is left";
 }
 
-TEST(TextFile, StartUpRemovesOnlyOurTemporaryFiles) {
+TEST(TextFile, StartUpRemovesOnlyOurTemporaryFilesThatNoRunningCopyHolds) {
   QTemporaryDir dir;
-  const QStringList names{"YourMD01.DAT", "YourMD01.DAT" + QString(platform::TempFileSuffix), "pickup.DAT",
-                          "x.tmp", ".hidden" + QString(platform::TempFileSuffix)};
+  const QString suffix = platform::TempFileSuffix;
+  const QStringList names{"YourMD01.DAT", "YourMD01.DAT.a1B2c3" + suffix, "PlayInfo.DAT.Zz9yX8" + suffix,
+                          "pickup.DAT", "x.tmp", ".hidden" + suffix};
   for (const QString& n : names) ASSERT_EQ(platform::WriteTextLines(dir.filePath(n), {n}), platform::FileStatus::Ok);
+  // A copy of the game that is writing holds its temporary file locked.
+  const int held = ::open(QFile::encodeName(dir.filePath(names[2])).constData(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
   platform::RemoveTempFiles(dir.path());
+  ::close(held);
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
-            (QStringList{"YourMD01.DAT", "pickup.DAT", "x.tmp"}));
+            (QStringList{".korimo-lock", "PlayInfo.DAT.Zz9yX8" + suffix, "YourMD01.DAT", "pickup.DAT", "x.tmp"}));
+}
+
+TEST(TextFile, EachWriteHasATemporaryFileOfItsOwn) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("YourMD01.DAT");
+  QStringList temps;
+  for (int i = 0; i < 2; ++i) {
+    platform::ResetFileCalls();
+    ASSERT_EQ(platform::WriteTextLines(path, {QString::number(i)}), platform::FileStatus::Ok);
+    for (const auto& c : platform::WatchedFileCalls())
+      if (c.call == platform::FileCall::Open && c.path.endsWith(platform::TempFileSuffix)) temps << c.path;
+  }
+  platform::StopWatchingFileCalls();
+  ASSERT_EQ(temps.size(), 2);
+  EXPECT_NE(temps[0], temps[1]);
+  for (const QString& t : temps) EXPECT_TRUE(QFileInfo(t).fileName().startsWith("YourMD01.DAT.")) << t.toStdString();
+}
+
+TEST(TextFile, CreateOnlyNeverReplacesWhatIsThere) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("YourMD03.DAT");
+  EXPECT_EQ(platform::WriteTextLines(path, {"first"}, platform::WriteMode::CreateOnly), platform::FileStatus::Ok);
+  EXPECT_EQ(platform::WriteTextLines(path, {"second"}, platform::WriteMode::CreateOnly), platform::FileStatus::Exists);
+  EXPECT_EQ(platform::ReadTextLines(path).lines, QStringList{"first"});
+}
+
+TEST(TextFile, AFileOfMoreLinesThanAnyOfOursIsTooLargeAndALeadingReadCutsIt) {
+  QTemporaryDir dir;
+  struct Case {
+    const char* name;
+    QByteArray line;
+    qsizetype lines;
+    QByteArray tail;  // a last line without its end
+    bool tooLarge;
+  };
+  const Case cases[] = {
+      {"the limit of CR LF lines", "x\r\n", platform::MaxTextFileLines, "", false},
+      {"one line more", "x\r\n", platform::MaxTextFileLines + 1, "", true},
+      {"one more without its end", "\r", platform::MaxTextFileLines, "tail", true},
+      {"nothing but CRs", "\r", 4 * platform::MaxTextFileLines, "", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QByteArray bytes = c.line.repeated(c.lines) + c.tail;
+    const QString path = dir.filePath("f");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    f.close();
+    const platform::FileStatus expected = c.tooLarge ? platform::FileStatus::TooLarge : platform::FileStatus::Ok;
+    EXPECT_EQ(platform::ReadTextLines(path).status, expected);
+    EXPECT_EQ(platform::ReadRawLines(path).status, expected);
+    const platform::RawRead lead = platform::ReadLeadingRawLines(path);
+    EXPECT_EQ(lead.status, platform::FileStatus::Ok);
+    EXPECT_EQ(lead.lines.size(), std::min<qsizetype>(platform::MaxTextFileLines, platform::SplitRawLines(bytes).size()));
+  }
 }
 
 TEST(TextFile, ALeadingReadTakesTheLinesWithinTheSizeLimitOfAFileOfAnySize) {

@@ -1,0 +1,50 @@
+// One copy of the game's file layer, for the test of two copies on one data
+// folder: it starts as the game does (removing what interrupted writes left
+// behind), then changes one block of a map file again and again, and after
+// each change appends to its report what the game would have shown: "done" or
+// "failed". The test kills it at any moment and reads the report.
+//
+//   map_file_worker MAP BLOCK FIRST COUNT REPORT
+//
+// Change i stores the block with the comment "<BLOCK>-<i>", except every
+// fourth, which removes the block.
+#include <QByteArray>
+#include <QFileInfo>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "common/map_files.h"
+#include "platform/text_file.h"
+
+namespace {
+QList<QByteArray> blockLines(int no, long long i) {
+  const QByteArray nn = QByteArray::number(no).rightJustified(2, '0');
+  QList<QByteArray> b{"@" + nn};
+  for (int r = 0; r < 10; ++r) b << "20202020202020202020";
+  b << nn + "-" + QByteArray::number(i) << "00" << "*" << "*" << "*" << "*" << "*" << "0" << "0" << "END@" + nn;
+  return b;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 6) {
+    std::fprintf(stderr, "usage: %s MAP BLOCK FIRST COUNT REPORT\n", argv[0]);
+    return 2;
+  }
+  const QString map = QString::fromLocal8Bit(argv[1]);
+  const int no = std::atoi(argv[2]);
+  const long long first = std::atoll(argv[3]), count = std::atoll(argv[4]);
+  const int report = ::open(argv[5], O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  if (report < 0) return 2;
+  platform::RemoveTempFiles(QFileInfo(map).absolutePath());
+  for (long long i = first; i < first + count; ++i) {
+    const QList<QByteArray> block = i % 4 == 3 ? QList<QByteArray>() : blockLines(no, i);
+    const BlockChange r = ReplaceBlock(map, static_cast<int16_t>(no), block);
+    // One write per line, so a kill never leaves half of one.
+    const QByteArray line = QByteArray::number(i) + (r == BlockChange::Done ? " done\n" : " failed\n");
+    if (::write(report, line.constData(), static_cast<size_t>(line.size())) != line.size()) return 2;
+  }
+  return 0;
+}
