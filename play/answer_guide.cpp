@@ -117,9 +117,14 @@ void FormMain::LoadAnsData() {
   const AnswerSteps read = ReadAnswerSteps(file.lines);
   session_.setAnswerText(read.steps);
   if (read.accepted) {
-    PutGuide(read.steps.mid(1, 2), read.steps.left(1));
     TimerAns.setEnabled(true);
-    mnuAns->setChecked(true);
+    PutGuide(read.steps.mid(1, 2), read.steps.left(1));
+    // A first step with no mark (too short, or of a kind without a picture)
+    // ends the guide at once: no mark of an earlier guide stays, and the menu
+    // loads a file next time.
+    const bool started = TimerAns.Enabled();
+    if (!started) ImgGuide->setVisibleFlag(false);
+    mnuAns->setChecked(started);
     music_.PlaySoundEffect(SoundAnswerLoaded);
   } else {
     ui::MsgBox("[ " + path + " ]\r" + QString::fromUtf8("は、アンサーファイルではありません。"),

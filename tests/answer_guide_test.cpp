@@ -427,6 +427,46 @@ TEST_F(AnswerGuideTest, ShortLongAndUnknownStepsEndTheGuideWithoutHarm) {
   }
 }
 
+TEST_F(AnswerGuideTest, AFirstStepWithNoMarkEndsTheGuideAtOnce) {
+  struct Case {
+    const char* name;
+    QStringList lines;
+  };
+  const Case cases[] = {
+      {"kind 3", {"@", "311", "001", "@"}},
+      {"kind 9", {"@", "911", "@"}},
+      {"two digits", {"@", "01", "@"}},
+  };
+  writeAnswer("one.ANS", {"@", "001", "@"});
+  writeAnswer("good.ANS", AnswerFileLines("good.ANS", kCourseRecord));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    userPlay();
+    // A guide that ended by itself leaves its mark shown on its last cell.
+    loadAnswer("one.ANS");
+    advance(200);
+    key(vbKeyDown);
+    ASSERT_TRUE(m().ImgGuide->Visible());
+    ASSERT_TRUE(m().mnuAns->Checked());
+
+    writeAnswer("s.ANS", c.lines);
+    loadAnswer("s.ANS");
+    EXPECT_TRUE(AskedMessages().empty());
+    EXPECT_FALSE(m().TimerAns.Enabled());
+    EXPECT_FALSE(m().ImgGuide->Visible());
+    EXPECT_FALSE(m().mnuAns->Checked());
+    advance(1000);
+    EXPECT_FALSE(m().ImgGuide->Visible()) << "no mark blinks";
+
+    const int shows = chooserShows;
+    loadAnswer("good.ANS");
+    EXPECT_EQ(chooserShows, shows + 1) << "Ctrl+A opens the chooser";
+    EXPECT_TRUE(m().TimerAns.Enabled());
+    EXPECT_TRUE(m().mnuAns->Checked());
+    EXPECT_EQ(markCell(), std::make_pair(0, 1));
+  }
+}
+
 TEST_F(AnswerGuideTest, MalformedAnswerFilesAreRefusedWithTheirMessage) {
   userPlay();
   const QString notAnswer = U("アンサーファイル読み込みエラー"), error = U("エラー");
