@@ -615,6 +615,14 @@ void FormEdit::ComEnd_Click() {
 
 void FormEdit::Form_Unload(int& Cancel) {
   EditorState& g = editor_;
+  // Closed while its stage is on test: the test ends as the play screen's
+  // close box ends it, test block and all, and that comes back here to ask.
+  // The program has ended, or the editor is open again.
+  if (story_.TestPlay) {
+    flow_.CloseTestPlay();
+    Cancel = 1;
+    return;
+  }
   Hide();
   if (g.Renewed == 0 && g.NewStage == -1) {
     ui::MsgBox(DropNewText, ui::vbOKOnly, DropNewTitle);
