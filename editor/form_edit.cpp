@@ -487,11 +487,17 @@ void FormEdit::EditStart() {
     LoadStageData(story_.StageNo);
   }
   setMousePointer(ui::Pointer::Hourglass);
-  ComSave_Click();
+  const bool saved = saveSlot(false);
   setMousePointer(ui::Pointer::Default);
   if (!found) g.NewStage = -1;
   LabelComment->setCaption(g.StageComment);
   LabelComment->adjustSize();
+  // A stored stage the play screen would refuse is said over the editor that
+  // shows it, not before it.
+  if (saved && !playProblem().isEmpty()) {
+    Show();
+    warnUnplayable();
+  }
 }
 
 void FormEdit::LoadStageData(int BlockNo) {
@@ -517,24 +523,28 @@ void FormEdit::LoadStageData(int BlockNo) {
   g.LoadOK = -1;
 }
 
-bool FormEdit::SaveStageData(bool FirstFlw, int BgmSel) {
+bool FormEdit::SaveStageData(bool FirstFlw, int BgmSel) { return sayMapFileChange(writeStageBlock(FirstFlw, BgmSel)); }
+
+BlockChange FormEdit::writeStageBlock(bool FirstFlw, int BgmSel) {
   EditorState& g = editor_;
   const int16_t blockNo = story_.TestPlay ? 0 : story_.StageNo;
   QList<QByteArray> lines;
   for (const QString& line : stageBlockLines(EditStageBlock(g, FirstFlw, BgmSel), blockNo))
     lines << platform::EncodeCp932(line);
-  return sayMapFileChange(ReplaceBlock(story_.MapFilePath, blockNo, lines));
+  return ReplaceBlock(story_.MapFilePath, blockNo, lines);
 }
 
 bool FormEdit::saveSlot(bool warnIfUnplayable) {
   Renewal(false);
   story_.TestPlay = false;
   setMousePointer(ui::Pointer::Hourglass);
-  const bool saved = SaveStageData(OptFirst[0]->Value(), VScrBGM->Value());
+  const BlockChange change = writeStageBlock(OptFirst[0]->Value(), VScrBGM->Value());
   setMousePointer(ui::Pointer::Default);
-  // A save that did not reach the file keeps the mark, so leaving still asks.
-  if (!saved) {
+  // A save that did not reach the file keeps the mark, so leaving still asks;
+  // the mark is back before the message says why.
+  if (change != BlockChange::Done) {
     Renewal(true);
+    sayMapFileChange(change);
     return false;
   }
   LabelSaveTime->setCaption(platform::NowTimeText());
