@@ -6,6 +6,7 @@
 #include "common/code.h"
 #include "common/codes.h"
 #include "common/map_files.h"
+#include "common/stored_text.h"
 #include "editor/edit_stage.h"
 #include "platform/clock.h"
 #include "platform/system.h"
@@ -63,18 +64,6 @@ ui::Button* addButton(QWidget* parent, const QString& caption, double left, doub
   ui::PlaceTwips(b, left, top, width, height);
   b->onClick = std::move(onClick);
   return b;
-}
-
-// Each character of text that the Japanese code page cannot hold, once.
-QString charactersOutsideCp932(const QString& text) {
-  QString out;
-  for (char32_t cp : text.toUcs4()) {
-    const QString ch = QString::fromUcs4(&cp, 1);
-    bool bad = false;
-    platform::EncodeCp932(ch, &bad);
-    if (bad && !out.contains(ch)) out += ch;
-  }
-  return out;
 }
 
 bool isGroundCode(int code) {
@@ -447,12 +436,9 @@ void FormEdit::mnuComment_Click() {
       ui::MsgBox(U("半角の'@'はファイル処理の問題上、使えません。"), ui::vbOKOnly | ui::vbInformation, U("エラー"));
       continue;
     }
-    // The map file holds the Japanese code page only; anything else would be
-    // stored as "?".
-    const QString unstorable = charactersOutsideCp932(answer);
+    const QString unstorable = CharactersOutsideCp932(answer);
     if (!unstorable.isEmpty()) {
-      ui::MsgBox(U("「") + unstorable + U("」はファイルに記録できない文字のため、使えません。"),
-                 ui::vbOKOnly | ui::vbInformation, U("エラー"));
+      ui::MsgBox(UnstorableCharactersMessage(unstorable));
       continue;
     }
     int lead = 0;

@@ -2,6 +2,7 @@
 // blinking mark that shows the next step of a loaded answer, and the answer
 // files themselves.
 #include "common/codes.h"
+#include "common/stored_text.h"
 #include "platform/clock.h"
 #include "platform/text_file.h"
 #include "play/answer_file.h"
@@ -144,6 +145,12 @@ void FormMain::SaveAnsData() {
     if (typed.isEmpty()) return;
     const QString name = AnswerFileName(typed);
     if (name.isEmpty()) return;
+    // The name is the file's first line, in the Japanese code page.
+    const QString unstorable = CharactersOutsideCp932(name);
+    if (!unstorable.isEmpty()) {
+      ui::MsgBox(UnstorableCharactersMessage(unstorable));
+      continue;
+    }
     const ChooserResult& chosen =
         flow_.RunFileChooser(KindFlagAnswer, QString::fromUtf8("アンサーファイルの保存"), QString::fromUtf8("保存"),
                              "[" + name + QString::fromUtf8("]を保存する場所を指定してください。"), true);

@@ -274,6 +274,34 @@ TEST_F(AnswerGuideTest, AFailedWriteSaysSoAndStartsTheDialogueAgain) {
   EXPECT_EQ(m().MousePointer(), Pointer::Default);
 }
 
+// The name is the file's first line, in the Japanese code page: a name it
+// cannot hold is refused as a stage comment is, and asked again.
+TEST_F(AnswerGuideTest, ANameTheCodePageCannotHoldIsRefusedAndAskedAgain) {
+  session().setAnswerText("001\r");
+  editor().StageComment = "name";
+  pickedFile = "-";
+  QStringList names = {U("e😀"), U("雪☃だるま☃"), U("e")};
+  ui::SetMessageResponder([&](const MessageRecord& msg, QString* text) {
+    if (msg.isInput) *text = names.takeFirst();
+    return int(vbOK);
+  });
+  m().SaveAnsData();
+  const auto& asked = AskedMessages();
+  ASSERT_EQ(asked.size(), 5u);
+  const std::pair<int, QString> refusals[] = {{1, U("😀")}, {3, U("☃")}};
+  for (const auto& [i, chars] : refusals) {
+    EXPECT_EQ(asked[i].prompt, U("「") + chars + U("」はファイルに記録できない文字のため、使えません。"));
+    EXPECT_EQ(asked[i].title, U("エラー"));
+    EXPECT_EQ(asked[i].style, vbOKOnly | vbInformation);
+    EXPECT_EQ(asked[i + 1].defaultText, "name") << "asked again with the same default";
+  }
+  EXPECT_EQ(chooserShows, 1) << "only for the name that can be kept";
+  EXPECT_EQ(QDir(answerDir).entryList(QDir::Files), QStringList{"e.ANS"});
+  QFile f(QDir(answerDir).filePath("e.ANS"));
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(f.readAll().startsWith("[e.ANS]\r\n"));
+}
+
 TEST_F(AnswerGuideTest, ANameWithFoldersIsSavedInTheChosenFolder) {
   typedName = "../../outside";
   pickedFile = "-";
