@@ -40,6 +40,9 @@ class ScreenFlow {
   // The editor's unload, when the play screen is closed during a test play;
   // Cancel as the window's own Form_Unload sets it.
   virtual void UnloadEditor(int& Cancel) = 0;
+  // The play screen closed as by its close box: the editor was closed while
+  // its stage was on test.
+  virtual void CloseTestPlay() = 0;
 
   // The file chooser with the caller's kind, captions and message; while
   // saving only a folder is chosen.

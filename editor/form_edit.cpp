@@ -6,6 +6,7 @@
 #include "common/code.h"
 #include "common/codes.h"
 #include "common/map_files.h"
+#include "common/stored_text.h"
 #include "editor/edit_stage.h"
 #include "platform/clock.h"
 #include "platform/system.h"
@@ -63,18 +64,6 @@ ui::Button* addButton(QWidget* parent, const QString& caption, double left, doub
   ui::PlaceTwips(b, left, top, width, height);
   b->onClick = std::move(onClick);
   return b;
-}
-
-// Each character of text that the Japanese code page cannot hold, once.
-QString charactersOutsideCp932(const QString& text) {
-  QString out;
-  for (char32_t cp : text.toUcs4()) {
-    const QString ch = QString::fromUcs4(&cp, 1);
-    bool bad = false;
-    platform::EncodeCp932(ch, &bad);
-    if (bad && !out.contains(ch)) out += ch;
-  }
-  return out;
 }
 
 bool isGroundCode(int code) {
@@ -447,12 +436,9 @@ void FormEdit::mnuComment_Click() {
       ui::MsgBox(U("半角の'@'はファイル処理の問題上、使えません。"), ui::vbOKOnly | ui::vbInformation, U("エラー"));
       continue;
     }
-    // The map file holds the Japanese code page only; anything else would be
-    // stored as "?".
-    const QString unstorable = charactersOutsideCp932(answer);
+    const QString unstorable = CharactersOutsideCp932(answer);
     if (!unstorable.isEmpty()) {
-      ui::MsgBox(U("「") + unstorable + U("」はファイルに記録できない文字のため、使えません。"),
-                 ui::vbOKOnly | ui::vbInformation, U("エラー"));
+      ui::MsgBox(UnstorableCharactersMessage(unstorable));
       continue;
     }
     int lead = 0;
@@ -487,11 +473,17 @@ void FormEdit::EditStart() {
     LoadStageData(story_.StageNo);
   }
   setMousePointer(ui::Pointer::Hourglass);
-  ComSave_Click();
+  const bool saved = saveSlot(false);
   setMousePointer(ui::Pointer::Default);
   if (!found) g.NewStage = -1;
   LabelComment->setCaption(g.StageComment);
   LabelComment->adjustSize();
+  // A stored stage the play screen would refuse is said over the editor that
+  // shows it, not before it.
+  if (saved && !playProblem().isEmpty()) {
+    Show();
+    warnUnplayable();
+  }
 }
 
 void FormEdit::LoadStageData(int BlockNo) {
@@ -517,24 +509,28 @@ void FormEdit::LoadStageData(int BlockNo) {
   g.LoadOK = -1;
 }
 
-bool FormEdit::SaveStageData(bool FirstFlw, int BgmSel) {
+bool FormEdit::SaveStageData(bool FirstFlw, int BgmSel) { return sayMapFileChange(writeStageBlock(FirstFlw, BgmSel)); }
+
+BlockChange FormEdit::writeStageBlock(bool FirstFlw, int BgmSel) {
   EditorState& g = editor_;
   const int16_t blockNo = story_.TestPlay ? 0 : story_.StageNo;
   QList<QByteArray> lines;
   for (const QString& line : stageBlockLines(EditStageBlock(g, FirstFlw, BgmSel), blockNo))
     lines << platform::EncodeCp932(line);
-  return sayMapFileChange(ReplaceBlock(story_.MapFilePath, blockNo, lines));
+  return ReplaceBlock(story_.MapFilePath, blockNo, lines);
 }
 
 bool FormEdit::saveSlot(bool warnIfUnplayable) {
   Renewal(false);
   story_.TestPlay = false;
   setMousePointer(ui::Pointer::Hourglass);
-  const bool saved = SaveStageData(OptFirst[0]->Value(), VScrBGM->Value());
+  const BlockChange change = writeStageBlock(OptFirst[0]->Value(), VScrBGM->Value());
   setMousePointer(ui::Pointer::Default);
-  // A save that did not reach the file keeps the mark, so leaving still asks.
-  if (!saved) {
+  // A save that did not reach the file keeps the mark, so leaving still asks;
+  // the mark is back before the message says why.
+  if (change != BlockChange::Done) {
     Renewal(true);
+    sayMapFileChange(change);
     return false;
   }
   LabelSaveTime->setCaption(platform::NowTimeText());
@@ -615,6 +611,14 @@ void FormEdit::ComEnd_Click() {
 
 void FormEdit::Form_Unload(int& Cancel) {
   EditorState& g = editor_;
+  // Closed while its stage is on test: the test ends as the play screen's
+  // close box ends it, test block and all, and that comes back here to ask.
+  // The program has ended, or the editor is open again.
+  if (story_.TestPlay) {
+    flow_.CloseTestPlay();
+    Cancel = 1;
+    return;
+  }
   Hide();
   if (g.Renewed == 0 && g.NewStage == -1) {
     ui::MsgBox(DropNewText, ui::vbOKOnly, DropNewTitle);

@@ -114,6 +114,8 @@ class FormEdit : public ui::Form {
   // "記憶": false when the save failed; the stage then stays modified. A stage
   // stored that cannot be played is warned of unless something else says so.
   bool saveSlot(bool warnIfUnplayable = true);
+  // The rewrite of SaveStageData, saying nothing.
+  BlockChange writeStageBlock(bool FirstFlw, int BgmSel);
   bool saveOnLeaving();
   // What keeps the play screen from playing the editor's stage; empty when nothing.
   QString playProblem();

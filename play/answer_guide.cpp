@@ -3,6 +3,7 @@
 // files themselves.
 #include "common/codes.h"
 #include "common/file_message.h"
+#include "common/stored_text.h"
 #include "platform/clock.h"
 #include "platform/text_file.h"
 #include "play/answer_file.h"
@@ -118,9 +119,14 @@ void FormMain::LoadAnsData() {
   const AnswerSteps read = ReadAnswerSteps(file.lines);
   session_.setAnswerText(read.steps);
   if (read.accepted) {
-    PutGuide(read.steps.mid(1, 2), read.steps.left(1));
     TimerAns.setEnabled(true);
-    mnuAns->setChecked(true);
+    PutGuide(read.steps.mid(1, 2), read.steps.left(1));
+    // A first step with no mark (too short, or of a kind without a picture)
+    // ends the guide at once: no mark of an earlier guide stays, and the menu
+    // loads a file next time.
+    const bool started = TimerAns.Enabled();
+    if (!started) ImgGuide->setVisibleFlag(false);
+    mnuAns->setChecked(started);
     music_.PlaySoundEffect(SoundAnswerLoaded);
   } else {
     ui::MsgBox("[ " + path + " ]\r" + QString::fromUtf8("は、アンサーファイルではありません。"),
@@ -140,6 +146,12 @@ void FormMain::SaveAnsData() {
     if (typed.isEmpty()) return;
     const QString name = AnswerFileName(typed);
     if (name.isEmpty()) return;
+    // The name is the file's first line, in the Japanese code page.
+    const QString unstorable = CharactersOutsideCp932(name);
+    if (!unstorable.isEmpty()) {
+      ui::MsgBox(UnstorableCharactersMessage(unstorable));
+      continue;
+    }
     const ChooserResult& chosen =
         flow_.RunFileChooser(KindFlagAnswer, QString::fromUtf8("アンサーファイルの保存"), QString::fromUtf8("保存"),
                              "[" + name + QString::fromUtf8("]を保存する場所を指定してください。"), true);

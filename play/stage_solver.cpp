@@ -340,7 +340,12 @@ int ReplayActions(Board& b, const std::vector<KeyAction>& actions, NullEffects& 
   return -1;
 }
 
-SolveResult SolveStage(const Board& start, const SolveOptions& options) {
+namespace {
+
+// The breadth-first search behind the solver: the shortest action list whose
+// last action meets `reached` (given the action's outcome and the board after it).
+template <class Goal>
+SolveResult searchActions(const Board& start, const SolveOptions& options, Goal reached) {
   SolveResult result;
   const StateCodec codec(start);
   const size_t n = codec.size();
@@ -371,7 +376,7 @@ SolveResult SolveStage(const Board& start, const SolveOptions& options) {
       }
       next = from;
       const int outcome = ApplyAction(next, a, fx);
-      if (outcome == OutcomeClear) {
+      if (reached(outcome, next)) {
         result.solved = true;
         result.states = store.count();
         std::vector<KeyAction> path{a};
@@ -391,6 +396,18 @@ SolveResult SolveStage(const Board& start, const SolveOptions& options) {
   }
   result.states = store.count();
   return result;
+}
+
+}  // namespace
+
+SolveResult SolveStage(const Board& start, const SolveOptions& options) {
+  return searchActions(start, options, [](int outcome, const Board&) { return outcome == OutcomeClear; });
+}
+
+SolveResult ReachCell(const Board& start, int col, int row, const SolveOptions& options) {
+  return searchActions(start, options, [col, row](int outcome, const Board& b) {
+    return outcome < 0 && b.HeroCol == col && b.HeroRow == row;
+  });
 }
 
 bool LoadStageFromMapFile(const QString& path, int blockNo, Board* board, QString* error) {

@@ -59,6 +59,11 @@ struct SolveResult {
 // Shortest solution of the stage as it stands on `start` (loaded by loadBoard).
 SolveResult SolveStage(const Board& start, const SolveOptions& options = {});
 
+// Shortest action list after which the hero stands on (col, row), walked or
+// landed there, with the stage still running; `solved` when there is one. The
+// search keeps only states from which the stage can still be cleared.
+SolveResult ReachCell(const Board& start, int col, int row, const SolveOptions& options = {});
+
 // Block blockNo of a map file, read and checked as the play screen reads it and
 // loaded onto *board. False with *error set when the file or block is unusable.
 bool LoadStageFromMapFile(const QString& path, int blockNo, Board* board, QString* error);

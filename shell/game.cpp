@@ -20,6 +20,13 @@ void Game::StartEnding() {
 void Game::StartTestPlay() {
   play.setAnswerText(QString());
   forms.Main().InitialTreat();
+  // The editor was closed while the stage was built and stayed open (its
+  // save failed): the test is over, and the hidden play screen keeps quiet.
+  if (!story.TestPlay) {
+    music.StopBgm();
+    story.LeftPlayScreen = -1;
+    return;
+  }
   forms.Edit().Hide();
   forms.Main().Show();
 }
@@ -27,6 +34,8 @@ void Game::StartTestPlay() {
 void Game::ShowEditor() { forms.Edit().Show(); }
 
 void Game::UnloadEditor(int& Cancel) { forms.Edit().Form_Unload(Cancel); }
+
+void Game::CloseTestPlay() { forms.Main().clickCloseBox(); }
 
 const ChooserResult& Game::RunFileChooser(int kind, const QString& caption, const QString& confirmCaption,
                                           const QString& message, bool saving) {

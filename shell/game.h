@@ -31,6 +31,7 @@ class Game : public GameParts, public ScreenFlow {
   void StartTestPlay() override;
   void ShowEditor() override;
   void UnloadEditor(int& Cancel) override;
+  void CloseTestPlay() override;
   const ChooserResult& RunFileChooser(int kind, const QString& caption, const QString& confirmCaption,
                                       const QString& message, bool saving) override;
   QString StageComment() override;

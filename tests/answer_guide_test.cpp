@@ -275,6 +275,34 @@ TEST_F(AnswerGuideTest, AFailedWriteSaysSoAndStartsTheDialogueAgain) {
   EXPECT_EQ(m().MousePointer(), Pointer::Default);
 }
 
+// The name is the file's first line, in the Japanese code page: a name it
+// cannot hold is refused as a stage comment is, and asked again.
+TEST_F(AnswerGuideTest, ANameTheCodePageCannotHoldIsRefusedAndAskedAgain) {
+  session().setAnswerText("001\r");
+  editor().StageComment = "name";
+  pickedFile = "-";
+  QStringList names = {U("e😀"), U("雪☃だるま☃"), U("e")};
+  ui::SetMessageResponder([&](const MessageRecord& msg, QString* text) {
+    if (msg.isInput) *text = names.takeFirst();
+    return int(vbOK);
+  });
+  m().SaveAnsData();
+  const auto& asked = AskedMessages();
+  ASSERT_EQ(asked.size(), 5u);
+  const std::pair<int, QString> refusals[] = {{1, U("😀")}, {3, U("☃")}};
+  for (const auto& [i, chars] : refusals) {
+    EXPECT_EQ(asked[i].prompt, U("「") + chars + U("」はファイルに記録できない文字のため、使えません。"));
+    EXPECT_EQ(asked[i].title, U("エラー"));
+    EXPECT_EQ(asked[i].style, vbOKOnly | vbInformation);
+    EXPECT_EQ(asked[i + 1].defaultText, "name") << "asked again with the same default";
+  }
+  EXPECT_EQ(chooserShows, 1) << "only for the name that can be kept";
+  EXPECT_EQ(QDir(answerDir).entryList(QDir::Files), QStringList{"e.ANS"});
+  QFile f(QDir(answerDir).filePath("e.ANS"));
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(f.readAll().startsWith("[e.ANS]\r\n"));
+}
+
 TEST_F(AnswerGuideTest, ANameWithFoldersIsSavedInTheChosenFolder) {
   typedName = "../../outside";
   pickedFile = "-";
@@ -425,6 +453,46 @@ TEST_F(AnswerGuideTest, ShortLongAndUnknownStepsEndTheGuideWithoutHarm) {
     for (int k : c.keys) key(k);
     EXPECT_EQ(count("Sound25"), static_cast<int>(c.keys.size()));
     EXPECT_FALSE(m().TimerAns.Enabled());
+  }
+}
+
+TEST_F(AnswerGuideTest, AFirstStepWithNoMarkEndsTheGuideAtOnce) {
+  struct Case {
+    const char* name;
+    QStringList lines;
+  };
+  const Case cases[] = {
+      {"kind 3", {"@", "311", "001", "@"}},
+      {"kind 9", {"@", "911", "@"}},
+      {"two digits", {"@", "01", "@"}},
+  };
+  writeAnswer("one.ANS", {"@", "001", "@"});
+  writeAnswer("good.ANS", AnswerFileLines("good.ANS", kCourseRecord));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    userPlay();
+    // A guide that ended by itself leaves its mark shown on its last cell.
+    loadAnswer("one.ANS");
+    advance(200);
+    key(vbKeyDown);
+    ASSERT_TRUE(m().ImgGuide->Visible());
+    ASSERT_TRUE(m().mnuAns->Checked());
+
+    writeAnswer("s.ANS", c.lines);
+    loadAnswer("s.ANS");
+    EXPECT_TRUE(AskedMessages().empty());
+    EXPECT_FALSE(m().TimerAns.Enabled());
+    EXPECT_FALSE(m().ImgGuide->Visible());
+    EXPECT_FALSE(m().mnuAns->Checked());
+    advance(1000);
+    EXPECT_FALSE(m().ImgGuide->Visible()) << "no mark blinks";
+
+    const int shows = chooserShows;
+    loadAnswer("good.ANS");
+    EXPECT_EQ(chooserShows, shows + 1) << "Ctrl+A opens the chooser";
+    EXPECT_TRUE(m().TimerAns.Enabled());
+    EXPECT_TRUE(m().mnuAns->Checked());
+    EXPECT_EQ(markCell(), std::make_pair(0, 1));
   }
 }
 

@@ -9,6 +9,7 @@
 #include "common/stage_block.h"
 #include "platform/text_file.h"
 #include "play/advice_file.h"
+#include "play/form_main.h"
 #include "play/stage_solver.h"
 
 namespace {
@@ -117,6 +118,19 @@ TEST(BuiltInStages, TheSpringOfStageSixteenHidesTheWarp) {
   Board user = LoadStage(16);
   fx.UserMapPlay = -1;  // the same fall in a user's map is only a MISS
   EXPECT_EQ(ReplayActions(user, route, fx), OutcomeMiss);
+}
+
+TEST(BuiltInStages, TheHeroCanReachTheCompanionsCell) {
+  // The companion waits on (9, 0) and says goodbye only when the hero stands there.
+  const Board start = LoadStage(FormMain::CompanionStage);
+  const SolveResult r = ReachCell(start, 9, 0);
+  ASSERT_TRUE(r.solved) << "no walk or landing on the companion's stage ever ends on (9, 0)";
+  Board b = start;
+  NullEffects fx;
+  fx.StageNo = FormMain::CompanionStage;
+  EXPECT_EQ(ReplayActions(b, r.actions, fx), -1) << "the stage still runs there";
+  EXPECT_EQ(b.HeroCol, 9);
+  EXPECT_EQ(b.HeroRow, 0);
 }
 
 TEST(BuiltInStages, AdviceHasASectionForEveryStage) {

@@ -453,6 +453,70 @@ TEST_F(EditorSlotTest, AFailedSaveKeepsTheEditsAndLeavingWithYesStaysInTheEditor
   EXPECT_EQ(blocks(5).value(0).value(13), "61");
 }
 
+// The failed save's message is read with the mark already back in the title.
+TEST_F(EditorSlotTest, AFailedSaveIsSaidWithTheModifiedMarkShown) {
+  struct Case {
+    const char* name;
+    int failingCall;  // the write of the new map file
+    std::function<void()> save;
+  };
+  const Case cases[] = {
+      {"記憶", 5, [this] { ed().ComSave->click(); }},
+      {"記憶後にテストプレイ", 5, [this] { ed().pressKey('R', ShiftMaskCtrl); }},
+      // The look for the slot and the load read the map file first.
+      {"opening the slot", 11, [this] { ed().EditStart(); }},
+  };
+  writeUserMap({StageFromPicture(5, {"20@"})});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    openSlot(5);
+    place(ElmStone, {61});
+    QString caption;
+    ui::SetMessageResponder([&](const ui::MessageRecord& msg, QString*) {
+      if (msg.title == QString::fromUtf8("エラー")) caption = ed().Caption();
+      return int(vbOK);
+    });
+    platform::ResetFileCalls();
+    platform::FailFileCall(c.failingCall, ENOSPC);
+    c.save();
+    platform::StopWatchingFileCalls();
+    EXPECT_TRUE(caption.endsWith(QString::fromUtf8("～更新あり"))) << caption.toStdString();
+    EXPECT_TRUE(modified());
+  }
+}
+
+// A stored stage the play screen would refuse is stored as it is; the warning
+// comes over the editor that shows it.
+TEST_F(EditorSlotTest, TheWarningOfAnUnplayableStoredStageComesWithTheEditorOnScreen) {
+  QStringList bad = StageFromPicture(6, {"20@"}, 0, 0, "stored");
+  bad[2] = "20209920202020202020";
+  writeUserMap({bad});
+  story().MapFilePath = mapPath();
+  story().StageNo = 6;
+  ui::Form::SetModalResponder("FormSelect", [](ui::Form& f) {
+    slotWindow().SelectOK = -1;
+    f.Hide();
+  });
+  int warnings = 0;
+  bool editorShown = false;
+  QString comment;
+  ui::SetMessageResponder([&](const ui::MessageRecord& msg, QString*) {
+    if (msg.title == QString::fromUtf8("記憶")) {
+      ++warnings;
+      EXPECT_TRUE(msg.prompt.startsWith(QString::fromUtf8("記憶しましたが、このステージはこのままではプレイできません。")));
+      editorShown = ed().isVisible();
+      comment = ed().LabelComment->Caption();
+    }
+    return int(vbOK);
+  });
+  game().GoToScreen(1);
+  EXPECT_EQ(warnings, 1);
+  EXPECT_TRUE(editorShown);
+  EXPECT_EQ(comment, "stored");
+  EXPECT_TRUE(ed().isVisible());
+  EXPECT_EQ(blocks(6).value(0).value(2), bad[2]);
+}
+
 TEST_F(EditorSlotTest, AMapFileThatDisappearedIsMadeAgainWithItsHeader) {
   openSlot(5);
   place(ElmStone, {61});

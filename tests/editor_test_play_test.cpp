@@ -1,6 +1,8 @@
 // Test play from the editor: the test block 00, the play screen playing it,
 // the way back to the editor, closing the play window during a test, and the
 // answer-making mode.
+#include <QCloseEvent>
+#include <QCoreApplication>
 #include <cerrno>
 
 #include "tests/editor_fixture.h"
@@ -15,6 +17,11 @@ class EditorTestPlayTest : public EditorTest {
     openSlot(5);
   }
   FormMain& m() { return forms().Main(); }
+  void startTest() {
+    ed().ComConvert->click();
+    finishIntro();
+  }
+  void closeEditorAsTheTestStarts();
 };
 
 TEST_F(EditorTestPlayTest, NoHeroRefusesTheTest) {
@@ -194,6 +201,107 @@ TEST_F(EditorTestPlayTest, ClosingThePlayWindowWhenTheSaveFailsGoesBackToTheEdit
   EXPECT_FALSE(story().TestPlay);
   EXPECT_TRUE(blocks(0).isEmpty());
   EXPECT_EQ(blocks(5), stored);
+}
+
+// The play screen lets events run while it builds the stage, with the editor
+// still on screen: a close box clicked then comes in the middle of the start.
+void EditorTestPlayTest::closeEditorAsTheTestStarts() {
+  QCoreApplication::postEvent(&ed(), new QCloseEvent);
+  ed().ComConvert->click();
+}
+
+TEST_F(EditorTestPlayTest, EveryWayOutOfATestTakesTheTestBlockAlong) {
+  struct Case {
+    const char* name;
+    std::function<void()> leave;
+    int answer;  // to the editor's question
+    bool programEnds;
+  };
+  const Case cases[] = {
+      {"戻る", [this] { startTest(), m().ComTestEnd->click(); }, vbYes, false},
+      {"the play window's close box, No", [this] { startTest(), m().clickCloseBox(); }, vbNo, true},
+      {"the play window's close box, Yes", [this] { startTest(), m().clickCloseBox(); }, vbYes, true},
+      {"the hidden editor's close box, No", [this] { startTest(), ed().clickCloseBox(); }, vbNo, true},
+      {"the hidden editor's close box, Yes", [this] { startTest(), ed().clickCloseBox(); }, vbYes, true},
+      {"the editor's close box as the test starts, No", [this] { closeEditorAsTheTestStarts(); }, vbNo, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    newGame();
+    startGame();
+    writeUserMap({StageFromPicture(5, {"20@ 20 20Y"})});
+    openSlot(5);
+    place(ElmHero, {44});
+    bool built = false;
+    ui::SetMessageResponder([&](const ui::MessageRecord&, QString*) {
+      built = board().HeroCol == 4 && board().HeroRow == 4;
+      return c.answer;
+    });
+    bool ended = false;
+    try {
+      c.leave();
+    } catch (const ProgramEnded&) {
+      ended = true;
+    }
+    EXPECT_EQ(ended, c.programEnds);
+    EXPECT_TRUE(blocks(0).isEmpty());
+    EXPECT_FALSE(story().TestPlay);
+    if (c.programEnds) {
+      EXPECT_EQ(asked("更新があります。保存して終了しますか？"), 1);
+      EXPECT_TRUE(built) << "asked once the test stage was built";
+      EXPECT_EQ(blocks(5).value(0).value(12), c.answer == vbYes ? "44" : "00");
+    } else {
+      EXPECT_TRUE(ed().Visible());
+      EXPECT_FALSE(m().Visible());
+    }
+  }
+}
+
+TEST_F(EditorTestPlayTest, F8AndF9CannotLeaveATest) {
+  place(ElmHero, {44});
+  startTest();
+  for (int k : {vbKeyF1 + 7, vbKeyF1 + 8}) {
+    EXPECT_NO_THROW(m().pressKey(k));
+    EXPECT_TRUE(m().Visible());
+    EXPECT_TRUE(story().TestPlay);
+    EXPECT_EQ(blocks(0).size(), 1);
+  }
+}
+
+TEST_F(EditorTestPlayTest, ClosingTheEditorDuringATestWhenTheSaveFailsGoesBackToTheEditor) {
+  const QList<QStringList> stored = blocks(5);
+  place(ElmHero, {44});
+  // Yes to the editor's question; its save reads the map file and fails to write it.
+  ui::SetMessageResponder([](const ui::MessageRecord& msg, QString*) {
+    if (msg.title != QString::fromUtf8("面エディタ終了")) return int(vbOK);
+    platform::ResetFileCalls();
+    platform::FailFileCall(5, ENOSPC);
+    return int(vbYes);
+  });
+  struct Case {
+    const char* name;
+    std::function<void()> close;
+  };
+  const Case cases[] = {
+      {"while it runs", [this] { startTest(), ed().clickCloseBox(); }},
+      {"as it starts", [this] { closeEditorAsTheTestStarts(), finishIntro(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ui::AskedMessages().clear();
+    EXPECT_NO_THROW(c.close());
+    platform::StopWatchingFileCalls();
+    EXPECT_EQ(ui::AskedMessages().back().title, QString::fromUtf8("エラー"));
+    EXPECT_TRUE(ed().Visible());
+    EXPECT_FALSE(m().Visible());
+    EXPECT_TRUE(modified());
+    EXPECT_FALSE(story().TestPlay);
+    EXPECT_TRUE(blocks(0).isEmpty());
+    EXPECT_EQ(blocks(5), stored);
+    EXPECT_NE(Music::BgmStatusMode(), "playing") << "no stage music under the editor";
+    advance(3000);
+    EXPECT_EQ(story().PlaySeconds, 0) << "no play-time clock";
+  }
 }
 
 // "Save, then test" with a save that fails: the message, and no test.

@@ -1,7 +1,8 @@
 // Every built-in stage, played through the real play screen from its stored
 // solution, as a player presses the keys, ends in CLEAR; and at every pause on
 // the way (walk, spin, splash, jump frames, meter, banners) the screen shows
-// the play window as it stands.
+// the play window as it stands. The companion's stage takes the hero to the
+// companion.
 #include <QFile>
 
 #include "play/form_main.h"
@@ -17,8 +18,16 @@ const QString kData = QStringLiteral(KORIMO_SOURCE_DIR "/data");
 const QString kSolutions = QStringLiteral(KORIMO_SOURCE_DIR "/tests/data/solutions");
 }  // namespace
 
-class StageReplayTest : public ScreenTest, public ::testing::WithParamInterface<int> {
+// The shipped stages on the play screen, keys pressed as the player presses them.
+class ShippedStageTest : public ScreenTest {
  protected:
+  void playStage(int stage) {
+    ASSERT_TRUE(QFile::copy(kData + "/MapData.DAT", path("MapData.DAT")));
+    startGame();
+    story().StageNo = static_cast<int16_t>(stage);
+    game().GoToScreen(2);
+    finishIntro();
+  }
   void press(const KeyAction& a) {
     switch (a.kind) {
       case KeyKind::Left: key(vbKeyLeft); break;
@@ -37,18 +46,16 @@ class StageReplayTest : public ScreenTest, public ::testing::WithParamInterface<
   }
 };
 
+class StageReplayTest : public ShippedStageTest, public ::testing::WithParamInterface<int> {};
+
 TEST_P(StageReplayTest, TheStoredSolutionClearsTheStage) {
   const int stage = GetParam();
-  ASSERT_TRUE(QFile::copy(kData + "/MapData.DAT", path("MapData.DAT")));
   std::vector<KeyAction> actions;
   QString error;
   ASSERT_TRUE(ReadSolutionFile(kSolutions + QString("/stage%1.txt").arg(stage, 2, 10, QChar('0')), &actions, &error))
       << error.toStdString();
   ASSERT_FALSE(actions.empty());
-  startGame();
-  story().StageNo = static_cast<int16_t>(stage);
-  game().GoToScreen(2);
-  finishIntro();
+  playStage(stage);
   FormMain& m = forms().Main();
   int pauses = 0, unpainted = 0;
   {
@@ -76,3 +83,29 @@ TEST_P(StageReplayTest, TheStoredSolutionClearsTheStage) {
 
 INSTANTIATE_TEST_SUITE_P(BuiltIn, StageReplayTest, ::testing::Range(1, 31),
                          [](const auto& info) { return QString("stage%1").arg(info.param, 2, 10, QChar('0')).toStdString(); });
+
+TEST_F(ShippedStageTest, TheHeroWalksToTheSummonedCompanionAndHearsItsFarewell) {
+  playStage(FormMain::CompanionStage);
+  FormMain& m = forms().Main();
+  for (int i = 0; i < 3; ++i) m.PicMeter->onDblClick();
+  ASSERT_TRUE(m.ImgZub->Visible());
+  const SolveResult way = ReachCell(board(), session().ZubCol(), session().ZubRow());
+  ASSERT_TRUE(way.solved);
+  int farewells = 0;
+  QString words;
+  ui::SetMessageResponder([&](const ui::MessageRecord& msg, QString*) {
+    if (msg.title == QString::fromUtf8("凪さんからのメッセージ")) {
+      ++farewells;
+      words = msg.prompt;
+    }
+    return int(vbOK);
+  });
+  for (const KeyAction& a : way.actions) press(a);
+  advance(400);
+  EXPECT_EQ(board().HeroCol, session().ZubCol());
+  EXPECT_EQ(board().HeroRow, session().ZubRow());
+  EXPECT_EQ(farewells, 1);
+  EXPECT_TRUE(words.contains("WINDFERNS")) << words.toStdString();
+  EXPECT_FALSE(m.ImgZub->Visible());
+  EXPECT_EQ(session().PlayActive(), -1) << "the stage goes on";
+}

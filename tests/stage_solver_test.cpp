@@ -120,6 +120,39 @@ TEST(SolveStage, GivesUpAtTheStateLimitWithoutClaimingThereIsNoSolution) {
   EXPECT_TRUE(r.limitHit);
 }
 
+TEST(ReachCell, FindsTheShortestWayToStandOnACell) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> rows;
+    int col, row;
+    const char* way;  // empty: the cell cannot be reached
+  };
+  // The flower below the start keeps each stage running.
+  const Case cases[] = {
+      {"walked to", {"##########", "#........# .@........", "#.######## .Y........"}, 8, 1,
+       "RIGHT RIGHT RIGHT RIGHT RIGHT RIGHT RIGHT"},
+      {"landed on, across water", {"##########", "#J~~~~...# .@........", "#.######## .Y........"}, 6, 1,
+       "RIGHT JUMP 7"},
+      {"behind water with no pad", {"##########", "#......~.# .@........", "#.######## .Y........"}, 8, 1, ""},
+      {"only by a step that ends the try", {"##########", "#.......^# .@........", "#.######## .Y........"}, 8,
+       1, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Board start = Stage(c.rows);
+    const SolveResult r = ReachCell(start, c.col, c.row);
+    EXPECT_EQ(r.solved, *c.way != '\0');
+    EXPECT_FALSE(r.limitHit);
+    EXPECT_EQ(Text(r.actions), c.way);
+    if (!r.solved) continue;
+    Board b = start;
+    NullEffects fx;
+    EXPECT_EQ(ReplayActions(b, r.actions, fx), -1);
+    EXPECT_EQ(b.HeroCol, c.col);
+    EXPECT_EQ(b.HeroRow, c.row);
+  }
+}
+
 TEST(ActionText, ReadsBackWhatItWritesAndNothingElse) {
   const std::vector<KeyAction> all = {{KeyKind::Left, 0}, {KeyKind::Up, 0},   {KeyKind::Right, 0},
                                       {KeyKind::Down, 0}, {KeyKind::Turn, 0}, {KeyKind::Dig, 0},
