@@ -40,7 +40,7 @@ QString PrepareDataFolder(const QString& shippedDataDir) {
   const QString dir = base + "/korimo";
   QDir().mkpath(dir);
   // Only the files the game ships; the player's own files are never copied over.
-  const QStringList shipped = {"MapData.DAT", "Advice.dat", "Korimo11.Hlp", "BGM*.mid", "Sound*.wav"};
+  const QStringList shipped = {"MapData.DAT", "Advice.dat", "Korimo11.Hlp", "BGM*.mid", "BGM*.ogg", "Sound*.wav"};
   QDir src(shippedDataDir);
   for (const QString& name : src.entryList(shipped, QDir::Files)) {
     const QFileInfo from(src.filePath(name));
