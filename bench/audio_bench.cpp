@@ -1,6 +1,8 @@
 // Music loop gap on the real clock, and how soon an effect reaches the sound
 // card (SDL's disk driver stands in for it), whether the device was asleep or
-// awake.
+// awake. The bench links SDL_mixer to watch what it mixes: the game's back end
+// loads the very same library.
+#include <SDL_mixer.h>
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -8,6 +10,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
@@ -28,26 +31,32 @@ void ensureApp() {
   if (!QCoreApplication::instance()) app = std::make_unique<QCoreApplication>(argc, argv);
 }
 
-// From the last event of the miss jingle (3 s) to its restart by the loop check.
+// From the moment the library says the miss jingle (3 s) has stopped to its
+// restart by the loop check, on the real back end (disk driver into /dev/null).
 void BM_LoopGap(benchmark::State& state) {
   ensureApp();
   platform::UseVirtualClock(false);
-  platform::SelectAudioBackend(platform::AudioBackendKind::Recording);
+  const QByteArray oldDriver = qgetenv("SDL_AUDIODRIVER");
+  qputenv("SDL_AUDIODRIVER", "disk");
+  qputenv("SDL_DISKAUDIOFILE", "/dev/null");
+  platform::SelectAudioBackend(platform::AudioBackendKind::Sdl);
   Story story;
   story.DataDir = KORIMO_SOURCE_DIR "/data";
   Music music(story);
   music.BgmNo = "10";
   double worst = 0, total = 0;
   for (auto _ : state) {
-    platform::ClearRecordedAudio();
     music.PlayBgm();
     const int64_t start = platform::NowMs();
-    const int64_t end = start + platform::BgmDevice().lengthMs();
-    while (platform::RecordedAudio().count(QStringLiteral("play")) < 2 && platform::NowMs() - start < 8000) {
+    int64_t stoppedAt = -1, restartedAt = -1;
+    while (restartedAt < 0 && platform::NowMs() - start < 10000) {
       platform::DoEvents();
+      const bool playing = Music::BgmStatusMode().startsWith("playing");
+      if (!playing && stoppedAt < 0) stoppedAt = platform::NowMs();
+      if (playing && stoppedAt >= 0) restartedAt = platform::NowMs();
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    const double gap = static_cast<double>(platform::NowMs() - end);
+    const double gap = static_cast<double>(restartedAt - stoppedAt);
     worst = std::max(worst, gap);
     total += gap;
     music.StopBgm();
@@ -55,9 +64,31 @@ void BM_LoopGap(benchmark::State& state) {
   state.counters["gap_ms"] = total / static_cast<double>(state.iterations());
   state.counters["worst_gap_ms"] = worst;
   std::printf("loop gap: %.0f ms average, %.0f ms worst (goal < 1050 ms)\n", total / state.iterations(), worst);
+  platform::SelectAudioBackend(platform::AudioBackendKind::Recording);
+  qputenv("SDL_AUDIODRIVER", oldDriver);
+  qunsetenv("SDL_DISKAUDIOFILE");
   platform::SelectAudioBackend(platform::AudioBackendKind::Sdl);
 }
 BENCHMARK(BM_LoopGap)->Iterations(2)->Unit(benchmark::kMillisecond);
+
+// When the mixer last handed the card a buffer with sound in it, after the
+// bench armed it (steady clock, microseconds; -1 until then). SDL_mixer calls
+// this after each buffer is mixed, on the card's thread.
+std::atomic<int64_t> g_armedAt{-1};
+std::atomic<int64_t> g_mixedAt{-1};
+
+void SDLCALL notePostMix(void*, Uint8* stream, int len) {
+  if (g_armedAt.load() < 0 || g_mixedAt.load() >= 0) return;
+  const auto* s = reinterpret_cast<const int16_t*>(stream);
+  for (int i = 0; i < len / 2; ++i) {
+    if (std::abs(s[i]) > 200) {
+      g_mixedAt = std::chrono::duration_cast<std::chrono::microseconds>(
+                      std::chrono::steady_clock::now().time_since_epoch())
+                      .count();
+      return;
+    }
+  }
+}
 
 // The disk driver's file, read as the sound card would hear it. The file is
 // written anew each time the device opens, so a reader starts over when it
@@ -97,11 +128,16 @@ struct Latency {
 // From PlaySoundEffect to its first samples, in the mixer and in the file.
 Latency EffectToFirstSample(Music& music, DiskCapture& capture) {
   capture.mark();
+  g_mixedAt = -1;
   const int64_t t0 = NowUs();
+  g_armedAt = t0;
+  Mix_SetPostMix(notePostMix, nullptr);
   music.PlaySoundEffect(SoundThud);
   while (!capture.heard() && NowUs() - t0 < 1000000) std::this_thread::sleep_for(std::chrono::microseconds(250));
   const double file = (NowUs() - t0) / 1000.0;
-  const int64_t mixed = platform::CurrentAudioBackend().lastEffectMixedAtUs();
+  while (g_mixedAt.load() < 0 && NowUs() - t0 < 1000000) std::this_thread::sleep_for(std::chrono::microseconds(250));
+  g_armedAt = -1;
+  const int64_t mixed = g_mixedAt.load();
   return {mixed >= t0 ? (mixed - t0) / 1000.0 : -1, file};
 }
 

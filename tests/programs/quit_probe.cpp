@@ -4,7 +4,7 @@
 //
 //   quit_probe DATA_DIR music|effect
 //
-// Prints "quitting <steady clock in ns>" just before EndProgram, then nothing.
+// Prints "quitting <time of day in ns>" just before EndProgram, then nothing.
 #include <QCoreApplication>
 #include <QThread>
 #include <chrono>
@@ -33,7 +33,7 @@ int main(int argc, char** argv) {
     QCoreApplication::processEvents();
     QThread::msleep(10);
   }
-  const auto now = std::chrono::steady_clock::now().time_since_epoch();
+  const auto now = std::chrono::system_clock::now().time_since_epoch();
   std::printf("quitting %lld\n", static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()));
   std::fflush(stdout);
   music.EndProgram();
