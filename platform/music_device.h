@@ -57,8 +57,8 @@ void PlayWave(const QString& path);
 enum class AudioBackendKind { Sdl, Recording };
 void SelectAudioBackend(AudioBackendKind kind);
 AudioBackend& CurrentAudioBackend();
-// Loads the sound library on a thread of its own, so that neither the start
-// of the program nor its first sound waits for it.
+// For the program: the sound library is loaded on a thread of its own when
+// first needed, so that the first window does not wait for it.
 void PrepareAudio();
 
 // The recording back end's log: one line per thing heard, in order:

@@ -3,9 +3,9 @@
 // channel, so a new effect cuts the last one off, as asynchronous wave playing
 // did. The sound card is opened when something is to sound and closed again
 // once all has been quiet for a moment with no tune loaded, so a quiet game
-// costs the card's thread nothing. SDL_mixer, with the sixty libraries it
-// brings, is loaded on a thread of its own while the game starts
-// (PrepareAudio), so the first window does not wait for it. Any failure (no
+// costs the card's thread nothing. In the program (PrepareAudio) SDL_mixer,
+// with the sixty libraries it brings, is loaded on a thread of its own when
+// first needed, so the first window does not wait for it. Any failure (no
 // library, no sound card, a bad file) leaves the game silent and going on.
 #include <SDL.h>
 #include <SDL_mixer.h>
@@ -13,9 +13,12 @@
 
 #include <QCoreApplication>
 #include <QTimer>
+#include <atomic>
 #include <cstdio>
 #include <map>
+#include <mutex>
 #include <thread>
+#include <utility>
 
 #include "platform/audio_backends.h"
 #include "platform/music_device.h"
@@ -73,9 +76,23 @@ void silenceAlsa() {
   // Kept loaded, handler and all.
 }
 
+// The program loads the library on a thread of its own. Starting SDL's audio
+// would take the interface thread some 20 ms more (SDL connects to the
+// session bus, loads the sound server's client, looks for cards), so that
+// thread does it too. Each back end after the first starts it anew, with the
+// environment then in force (tests change the driver).
+std::atomic<bool> g_loadOnThread{false};
+// 1 started with the library, -1 failed, 0 not tried or already taken.
+std::atomic<int> g_startedEarly{0};
+// Set once the loading is over, whether or not the library was found.
+std::atomic<bool> g_libraryLoaded{false};
+
 // Null when SDL_mixer is not there. Loaded once and kept.
 const Mixer* mixer() {
   static const Mixer* loaded = []() -> const Mixer* {
+    struct Done {
+      ~Done() { g_libraryLoaded = true; }
+    } done;
     silenceAlsa();
     void* lib = dlopen("libSDL2_mixer-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
     if (!lib) return nullptr;
@@ -102,9 +119,31 @@ const Mixer* mixer() {
     bind(m.PlayMusic, "Mix_PlayMusic");
     bind(m.HaltMusic, "Mix_HaltMusic");
     bind(m.PlayingMusic, "Mix_PlayingMusic");
-    return ok ? &m : nullptr;
+    if (!ok) return nullptr;
+    if (g_loadOnThread) {
+      m.SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+      g_startedEarly = m.InitSubSystem(SDL_INIT_AUDIO) == 0 ? 1 : -1;
+    }
+    return &m;
   }();
   return loaded;
+}
+
+bool startSdlAudio(const Mixer& m) {
+  const int early = g_startedEarly.exchange(0);
+  if (early != 0) return early > 0;
+  m.SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  return m.InitSubSystem(SDL_INIT_AUDIO) == 0;
+}
+
+// Starts loading the library on its thread, the first time; true once it is
+// there (or is known not to be). Loading it any earlier would make the first
+// window wait: the dynamic loader lets one thread load at a time, and Qt loads
+// its plugins while it starts.
+bool libraryLoaded() {
+  static std::once_flag started;
+  std::call_once(started, [] { std::thread([] { mixer(); }).detach(); });
+  return g_libraryLoaded;
 }
 
 // Said once in a run, whichever back end finds it out.
@@ -126,6 +165,8 @@ class SdlMixerAudio : public AudioBackend {
   SdlMixerAudio() {
     quiet_.setInterval(kQuietCheckMs);
     QObject::connect(&quiet_, &QTimer::timeout, [this] { sleepIfQuiet(); });
+    pending_.setInterval(5);
+    QObject::connect(&pending_, &QTimer::timeout, [this] { loadPendingTune(); });
   }
 
   ~SdlMixerAudio() override {
@@ -135,8 +176,57 @@ class SdlMixerAudio : public AudioBackend {
     if (initialised_) mixer()->QuitSubSystem(SDL_INIT_AUDIO);
   }
 
+  // While the library is still loading (the title's tune at start-up), the
+  // tune is taken on trust and loaded once the library is there, so the
+  // first window does not wait for it; until then it counts as playing if it
+  // was played.
   bool openMusic(const QString& midiPath) override {
     closeMusic();
+    if (g_loadOnThread && !libraryLoaded()) {
+      pendingTune_ = midiPath;
+      pending_.start();
+      return true;
+    }
+    return loadTune(midiPath);
+  }
+
+  void playMusic() override {
+    if (!pendingTune_.isEmpty()) pendingPlay_ = true;
+    if (music_) mixer()->PlayMusic(music_, 0);
+  }
+
+  void stopMusic() override {
+    pendingPlay_ = false;
+    if (music_) mixer()->HaltMusic();
+  }
+
+  void closeMusic() override {
+    pendingTune_.clear();
+    pendingPlay_ = false;
+    pending_.stop();
+    if (!music_) return;
+    mixer()->FreeMusic(music_);
+    music_ = nullptr;
+    musicBytes_.clear();
+    sleepWhenQuiet();
+  }
+
+  bool musicPlaying() const override {
+    if (!pendingTune_.isEmpty()) return pendingPlay_;
+    return music_ && mixer()->PlayingMusic() != 0;
+  }
+
+  void playWave(const QString& path) override {
+    Mix_Chunk* chunk = waveFor(path);
+    if (!chunk) return;
+    mixer()->PlayChannelTimed(0, chunk, 0, -1);
+    sleepWhenQuiet();
+  }
+
+  bool deviceAwake() const override { return open_; }
+
+ private:
+  bool loadTune(const QString& midiPath) {
     auto bytes = ReadRegularFile(tuneFile(midiPath), kMaxTuneBytes);
     if (!bytes || bytes->isEmpty() || !wake()) return false;
     const Mixer* m = mixer();
@@ -151,41 +241,19 @@ class SdlMixerAudio : public AudioBackend {
     return true;
   }
 
-  void playMusic() override {
-    if (music_) mixer()->PlayMusic(music_, 0);
+  void loadPendingTune() {
+    if (!g_libraryLoaded) return;
+    pending_.stop();
+    const QString tune = std::exchange(pendingTune_, QString());
+    if (loadTune(tune) && std::exchange(pendingPlay_, false)) mixer()->PlayMusic(music_, 0);
   }
 
-  void stopMusic() override {
-    if (music_) mixer()->HaltMusic();
-  }
-
-  void closeMusic() override {
-    if (!music_) return;
-    mixer()->FreeMusic(music_);
-    music_ = nullptr;
-    musicBytes_.clear();
-    sleepWhenQuiet();
-  }
-
-  bool musicPlaying() const override { return music_ && mixer()->PlayingMusic() != 0; }
-
-  void playWave(const QString& path) override {
-    Mix_Chunk* chunk = waveFor(path);
-    if (!chunk) return;
-    mixer()->PlayChannelTimed(0, chunk, 0, -1);
-    sleepWhenQuiet();
-  }
-
-  bool deviceAwake() const override { return open_; }
-
- private:
   // SDL and its audio, started once. False, for good, when there is neither.
   bool startAudio() {
     if (failed_) return false;
     if (initialised_) return true;
     const Mixer* m = mixer();
-    if (m) m->SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    if (!m || m->InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    if (!m || !startSdlAudio(*m)) {
       failed_ = true;
       reportNoSoundCard();
       return false;
@@ -262,6 +330,9 @@ class SdlMixerAudio : public AudioBackend {
   bool openedOnce_ = false;
   int quietLooks_ = 0;
   QTimer quiet_;
+  QTimer pending_;
+  QString pendingTune_;  // opened while the library was loading
+  bool pendingPlay_ = false;
   Mix_Music* music_ = nullptr;
   QByteArray musicBytes_;
   std::map<QString, Mix_Chunk*> waves_;
@@ -271,9 +342,6 @@ class SdlMixerAudio : public AudioBackend {
 
 std::unique_ptr<AudioBackend> MakeSdlAudio() { return std::make_unique<SdlMixerAudio>(); }
 
-void PrepareAudio() {
-  // Whoever needs the library before the thread is done waits for it in mixer().
-  std::thread([] { mixer(); }).detach();
-}
+void PrepareAudio() { g_loadOnThread = true; }
 
 }  // namespace platform
