@@ -13,8 +13,8 @@ for what in music effect; do
   times=()
   for i in $(seq 1 "$runs"); do
     out=$("$build/quit_probe" "$here/data" "$what" 2>/dev/null)
-    ended=$(date +%s%N)
-    times+=("$(awk -v a="${out#quitting }" -v b="$ended" 'BEGIN { printf "%.1f", (b - a) / 1e6 }')")
+    ended=$EPOCHREALTIME  # no process started to read the time
+    times+=("$(awk -v a="${out#quitting }" -v b="${ended/./}" 'BEGIN { printf "%.1f", (b * 1000 - a) / 1e6 }')")
   done
   printf '%s\n' "${times[@]}" | sort -g |
     awk -v what="$what" -v n="$runs" '{a[NR] = $1} END {

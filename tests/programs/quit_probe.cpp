@@ -1,6 +1,6 @@
 // Quits the way the game quits (EndProgram) while a tune or an effect plays on
-// the real sound back end, so a test can see the process end and a benchmark
-// can time it.
+// the real sound back end, loaded as the program loads it, so a test can see
+// the process end and a benchmark can time it.
 //
 //   quit_probe DATA_DIR music|effect
 //
@@ -13,9 +13,11 @@
 
 #include "common/music.h"
 #include "platform/clock.h"
+#include "platform/music_device.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) return 2;
+  platform::PrepareAudio();  // as the program: the library loads on a thread
   QCoreApplication app(argc, argv);
   platform::UseVirtualClock(false);
   Story story;
