@@ -218,7 +218,7 @@ class SdlMixerAudio : public AudioBackend {
 
   void playWave(const QString& path) override {
     Mix_Chunk* chunk = waveFor(path);
-    if (!chunk) return;
+    if (!chunk || !wake()) return;  // a kept effect may find the card asleep
     mixer()->PlayChannelTimed(0, chunk, 0, -1);
     sleepWhenQuiet();
   }

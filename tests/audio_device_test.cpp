@@ -144,10 +144,13 @@ TEST_F(AudioDevice, SleepsWhenAllIsQuietAndAnEffectWakesIt) {
   EXPECT_TRUE(awake());
   EXPECT_TRUE(runUntil([&] { return !awake(); })) << "asleep once the effect has ended";
 
+  music.PlaySoundEffect(SoundStep);  // kept from its first play: it wakes the card all the same
+  EXPECT_TRUE(awake());
+  EXPECT_TRUE(runUntil([&] { return !awake(); }));
   music.PlaySoundEffect(SoundThud);
   EXPECT_TRUE(awake());
   EXPECT_TRUE(runUntil([&] { return !awake(); }));
-  EXPECT_TRUE(loud(captured())) << "the effect that woke the card is heard";
+  EXPECT_TRUE(loud(captured())) << "the effects that woke the card are heard";
   expectNothingWritten();
 }
 
