@@ -1,8 +1,6 @@
 // Music loop gap on the real clock, and how soon an effect reaches the sound
 // card (SDL's disk driver stands in for it), whether the device was asleep or
-// awake. The bench links SDL_mixer to watch what it mixes: the game's back end
-// loads the very same library.
-#include <SDL_mixer.h>
+// awake.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -10,13 +8,13 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <vector>
 #include <thread>
 
+#include "bench/mix_watch.h"
 #include "common/music.h"
 #include "platform/clock.h"
 #include "platform/music_device.h"
@@ -71,25 +69,6 @@ void BM_LoopGap(benchmark::State& state) {
 }
 BENCHMARK(BM_LoopGap)->Iterations(2)->Unit(benchmark::kMillisecond);
 
-// When the mixer last handed the card a buffer with sound in it, after the
-// bench armed it (steady clock, microseconds; -1 until then). SDL_mixer calls
-// this after each buffer is mixed, on the card's thread.
-std::atomic<int64_t> g_armedAt{-1};
-std::atomic<int64_t> g_mixedAt{-1};
-
-void SDLCALL notePostMix(void*, Uint8* stream, int len) {
-  if (g_armedAt.load() < 0 || g_mixedAt.load() >= 0) return;
-  const auto* s = reinterpret_cast<const int16_t*>(stream);
-  for (int i = 0; i < len / 2; ++i) {
-    if (std::abs(s[i]) > 200) {
-      g_mixedAt = std::chrono::duration_cast<std::chrono::microseconds>(
-                      std::chrono::steady_clock::now().time_since_epoch())
-                      .count();
-      return;
-    }
-  }
-}
-
 // The disk driver's file, read as the sound card would hear it. The file is
 // written anew each time the device opens, so a reader starts over when it
 // shrinks.
@@ -128,17 +107,12 @@ struct Latency {
 // From PlaySoundEffect to its first samples, in the mixer and in the file.
 Latency EffectToFirstSample(Music& music, DiskCapture& capture) {
   capture.mark();
-  g_mixedAt = -1;
   const int64_t t0 = NowUs();
-  g_armedAt = t0;
-  Mix_SetPostMix(notePostMix, nullptr);
+  bench::MixWatch::Arm();
   music.PlaySoundEffect(SoundThud);
   while (!capture.heard() && NowUs() - t0 < 1000000) std::this_thread::sleep_for(std::chrono::microseconds(250));
   const double file = (NowUs() - t0) / 1000.0;
-  while (g_mixedAt.load() < 0 && NowUs() - t0 < 1000000) std::this_thread::sleep_for(std::chrono::microseconds(250));
-  g_armedAt = -1;
-  const int64_t mixed = g_mixedAt.load();
-  return {mixed >= t0 ? (mixed - t0) / 1000.0 : -1, file};
+  return {bench::MixWatch::WaitMs(), file};
 }
 
 // Runs the event loop (where the device is put to sleep) for ms.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bench/bench_screen.h"
+#include "bench/mix_watch.h"
 
 namespace {
 
@@ -37,7 +38,8 @@ double median(std::vector<double> v) {
 
 // PlayBgm at a stage start, as after the last one: StopBgm, then stage 1's
 // tune, then stage 6's, and so on, each started ten times. The play field
-// waits for it.
+// waits for it; the player hears the gap from the call to the new tune's
+// first sound at the card.
 void BM_StageStartMusic(benchmark::State& state) {
   DiskAudio audio;
   if (!bench::EnsureApp(state)) return;
@@ -45,7 +47,7 @@ void BM_StageStartMusic(benchmark::State& state) {
   Story& story = bench::game().story;
   Music& music = bench::game().music;
   story.DataDir = KORIMO_SOURCE_DIR "/data";
-  std::vector<double> ms;
+  std::vector<double> ms, gaps;
   const char* tunes[] = {"0", "1", "2", "3", "4"};
   music.BgmNo = "12";
   music.PlayBgm();  // not measured: the sound card's first opening
@@ -54,17 +56,23 @@ void BM_StageStartMusic(benchmark::State& state) {
       music.BgmNo = tune;
       QElapsedTimer t;
       t.start();
+      bench::MixWatch::Arm();
       music.PlayBgm();
       ms.push_back(t.nsecsElapsed() / 1e6);
+      gaps.push_back(bench::MixWatch::WaitMs());
       bench::RunEventLoop(20);
     }
   }
   music.StopBgm();
   state.counters["median_ms"] = median(ms);
   state.counters["worst_ms"] = *std::max_element(ms.begin(), ms.end());
-  state.SetLabel(QString("PlayBgm at a stage start: %1 ms median, %2 ms worst")
+  state.counters["gap_median_ms"] = median(gaps);
+  state.SetLabel(QString("PlayBgm at a stage start: %1 ms median, %2 ms worst; to the new tune's first sound: "
+                         "%3 ms median, %4 ms worst")
                      .arg(median(ms), 0, 'f', 2)
                      .arg(*std::max_element(ms.begin(), ms.end()), 0, 'f', 2)
+                     .arg(median(gaps), 0, 'f', 1)
+                     .arg(*std::max_element(gaps.begin(), gaps.end()), 0, 'f', 1)
                      .toStdString());
   bench::ResetGame();
 }
