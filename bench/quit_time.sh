@@ -12,7 +12,7 @@ export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null
 for what in music effect; do
   times=()
   for i in $(seq 1 "$runs"); do
-    out=$("$build/quit_probe" "$here/data" "$what" 2>/dev/null)
+    out=$("$build/quit_probe" "$here/data" "$what" 2>/dev/null | tail -n 1)
     ended=$EPOCHREALTIME  # no process started to read the time
     times+=("$(awk -v a="${out#quitting }" -v b="${ended/./}" 'BEGIN { printf "%.1f", (b * 1000 - a) / 1e6 }')")
   done

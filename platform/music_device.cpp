@@ -45,7 +45,7 @@ void MusicDevice::close() {
 }
 
 QString MusicDevice::statusMode(const QString& reply) const {
-  if (!open_) return reply;
+  if (!open_ || !CurrentAudioBackend().musicLoaded()) return reply;
   return playing_ && CurrentAudioBackend().musicPlaying() ? QStringLiteral("playing") : QStringLiteral("stopped");
 }
 

@@ -21,6 +21,8 @@ class AudioBackend {
   virtual void closeMusic() = 0;
   // Whether the tune is sounding: played and not yet at its end.
   virtual bool musicPlaying() const = 0;
+  // False when a tune taken on trust turned out not to load after all.
+  virtual bool musicLoaded() const { return true; }
   // Plays a wave file once and returns at once; a new one cuts the last one off.
   virtual void playWave(const QString& path) = 0;
   // Whether the sound card is open now (it sleeps while nothing sounds).

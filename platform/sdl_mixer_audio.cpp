@@ -179,7 +179,7 @@ class SdlMixerAudio : public AudioBackend {
   // While the library is still loading (the title's tune at start-up), the
   // tune is taken on trust and loaded once the library is there, so the
   // first window does not wait for it; until then it counts as playing if it
-  // was played.
+  // was played. One that then fails to load is as if it had never opened.
   bool openMusic(const QString& midiPath) override {
     closeMusic();
     if (g_loadOnThread && !libraryLoaded()) {
@@ -210,6 +210,8 @@ class SdlMixerAudio : public AudioBackend {
     musicBytes_.clear();
     sleepWhenQuiet();
   }
+
+  bool musicLoaded() const override { return music_ || !pendingTune_.isEmpty(); }
 
   bool musicPlaying() const override {
     if (!pendingTune_.isEmpty()) return pendingPlay_;

@@ -266,7 +266,11 @@ TEST(AudioQuit, QuittingWhileMusicOrAnEffectPlaysEndsTheProgram) {
     ASSERT_TRUE(p.waitForFinished(kHangMs)) << what << ": still running";
     EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << what;
     EXPECT_EQ(p.exitCode(), 0) << what;
-    EXPECT_TRUE(p.readAllStandardOutput().startsWith("quitting ")) << what;
+    const QByteArray out = p.readAllStandardOutput();
+    EXPECT_TRUE(out.contains("\nquitting ")) << what;
+    if (QByteArray(what) == "music") {
+      EXPECT_TRUE(out.startsWith("status playing\n")) << "the title's tune, opened while the library loaded";
+    }
   }
 }
 

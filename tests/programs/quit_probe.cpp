@@ -4,7 +4,8 @@
 //
 //   quit_probe DATA_DIR music|effect
 //
-// Prints "quitting <time of day in ns>" just before EndProgram, then nothing.
+// Prints "status <the music device's answer>", then "quitting <time of day in
+// ns>" just before EndProgram, then nothing.
 #include <QCoreApplication>
 #include <QThread>
 #include <chrono>
@@ -35,6 +36,7 @@ int main(int argc, char** argv) {
     QCoreApplication::processEvents();
     QThread::msleep(10);
   }
+  std::printf("status %s\n", qPrintable(Music::BgmStatusMode().trimmed()));
   const auto now = std::chrono::system_clock::now().time_since_epoch();
   std::printf("quitting %lld\n", static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()));
   std::fflush(stdout);
