@@ -166,7 +166,7 @@ class SdlMixerAudio : public AudioBackend {
     quiet_.setInterval(kQuietCheckMs);
     QObject::connect(&quiet_, &QTimer::timeout, [this] { sleepIfQuiet(); });
     pending_.setInterval(5);
-    QObject::connect(&pending_, &QTimer::timeout, [this] { loadPendingTune(); });
+    QObject::connect(&pending_, &QTimer::timeout, [this] { playPending(); });
   }
 
   ~SdlMixerAudio() override {
@@ -203,7 +203,7 @@ class SdlMixerAudio : public AudioBackend {
   void closeMusic() override {
     pendingTune_.clear();
     pendingPlay_ = false;
-    pending_.stop();
+    if (pendingWave_.isEmpty()) pending_.stop();
     if (!music_) return;
     mixer()->FreeMusic(music_);
     music_ = nullptr;
@@ -219,6 +219,11 @@ class SdlMixerAudio : public AudioBackend {
   }
 
   void playWave(const QString& path) override {
+    if (g_loadOnThread && !libraryLoaded()) {
+      pendingWave_ = path;  // the first sound of a run waits for the library, the interface does not
+      pending_.start();
+      return;
+    }
     Mix_Chunk* chunk = waveFor(path);
     if (!chunk || !wake()) return;  // a kept effect may find the card asleep
     mixer()->PlayChannelTimed(0, chunk, 0, -1);
@@ -243,11 +248,13 @@ class SdlMixerAudio : public AudioBackend {
     return true;
   }
 
-  void loadPendingTune() {
+  void playPending() {
     if (!g_libraryLoaded) return;
     pending_.stop();
     const QString tune = std::exchange(pendingTune_, QString());
-    if (loadTune(tune) && std::exchange(pendingPlay_, false)) mixer()->PlayMusic(music_, 0);
+    if (!tune.isEmpty() && loadTune(tune) && std::exchange(pendingPlay_, false)) mixer()->PlayMusic(music_, 0);
+    const QString wave = std::exchange(pendingWave_, QString());
+    if (!wave.isEmpty()) playWave(wave);
   }
 
   // SDL and its audio, started once. False, for good, when there is neither.
@@ -335,6 +342,7 @@ class SdlMixerAudio : public AudioBackend {
   QTimer pending_;
   QString pendingTune_;  // opened while the library was loading
   bool pendingPlay_ = false;
+  QString pendingWave_;  // played while the library was loading
   Mix_Music* music_ = nullptr;
   QByteArray musicBytes_;
   std::map<QString, Mix_Chunk*> waves_;
