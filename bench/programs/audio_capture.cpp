@@ -105,11 +105,29 @@ size_t lastSound(const std::vector<int16_t>& s) {
   return 0;
 }
 
+// A lossy coder blurs where the sound begins by a millisecond or two: the
+// second capture is lined up with the first where they differ least over
+// their first second, within 20 ms of its own first sound.
+size_t bestAlignment(const std::vector<int16_t>& x, size_t xa, const std::vector<int16_t>& y, size_t ya) {
+  const size_t span = kRate / 50 * 2, window = kRate * 2;
+  size_t best = ya;
+  double least = INFINITY;
+  for (size_t at = ya > span ? ya - span : 0; at <= ya + span && at < y.size(); at += 2) {
+    const size_t n = std::min({window, x.size() - xa, y.size() - at});
+    double diff = 0;
+    for (size_t i = 0; i < n && diff < least; ++i) diff += std::pow(double(x[xa + i]) - y[at + i], 2);
+    if (diff < least) least = diff, best = at;
+  }
+  return best;
+}
+
 int compare(const QString& a, const QString& b, double minDb) {
   const std::vector<int16_t> x = readRaw(a), y = readRaw(b);
-  const size_t xa = firstSound(x), ya = firstSound(y);
+  const size_t xa = firstSound(x);
+  size_t ya = firstSound(y);
   if (x.empty() || y.empty()) return std::printf("a capture is missing\n"), 1;
   if (xa == x.size() || ya == y.size()) return std::printf("one of the two is silent\n"), 1;
+  ya = bestAlignment(x, xa, y, ya);
   const size_t n = std::min(x.size() - xa, y.size() - ya);
   double signal = 0, noise = 0;
   int worst = 0;
