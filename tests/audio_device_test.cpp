@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <chrono>
@@ -201,7 +202,8 @@ TEST_F(AudioDevice, TheLoopRestartsAtTheFirstTickAfterTheEndWithNoStepAtTheSeam)
     }
     return restarted;
   }));
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));  // some of the second pass
+  const qint64 atRestart = QFileInfo(card()).size();
+  EXPECT_TRUE(runUntil([&] { return QFileInfo(card()).size() > atRestart + 64 * 1024; })) << "some of the second pass";
   const Samples card = captured();
   const size_t frames = (tune.size() - firstSound(tune)) / 2;
   const size_t first = findTune(card, tune, 0, frames);
