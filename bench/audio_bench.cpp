@@ -14,6 +14,7 @@
 #include <vector>
 #include <thread>
 
+#include "bench/mix_watch.h"
 #include "common/music.h"
 #include "platform/clock.h"
 #include "platform/music_device.h"
@@ -28,26 +29,32 @@ void ensureApp() {
   if (!QCoreApplication::instance()) app = std::make_unique<QCoreApplication>(argc, argv);
 }
 
-// From the last event of the miss jingle (3 s) to its restart by the loop check.
+// From the moment the library says the miss jingle (3 s) has stopped to its
+// restart by the loop check, on the real back end (disk driver into /dev/null).
 void BM_LoopGap(benchmark::State& state) {
   ensureApp();
   platform::UseVirtualClock(false);
-  platform::SelectAudioBackend(platform::AudioBackendKind::Recording);
+  const QByteArray oldDriver = qgetenv("SDL_AUDIODRIVER");
+  qputenv("SDL_AUDIODRIVER", "disk");
+  qputenv("SDL_DISKAUDIOFILE", "/dev/null");
+  platform::SelectAudioBackend(platform::AudioBackendKind::Sdl);
   Story story;
   story.DataDir = KORIMO_SOURCE_DIR "/data";
   Music music(story);
   music.BgmNo = "10";
   double worst = 0, total = 0;
   for (auto _ : state) {
-    platform::ClearRecordedAudio();
     music.PlayBgm();
     const int64_t start = platform::NowMs();
-    const int64_t end = start + platform::BgmDevice().lengthMs();
-    while (platform::RecordedAudio().count(QStringLiteral("play")) < 2 && platform::NowMs() - start < 8000) {
+    int64_t stoppedAt = -1, restartedAt = -1;
+    while (restartedAt < 0 && platform::NowMs() - start < 10000) {
       platform::DoEvents();
+      const bool playing = Music::BgmStatusMode().startsWith("playing");
+      if (!playing && stoppedAt < 0) stoppedAt = platform::NowMs();
+      if (playing && stoppedAt >= 0) restartedAt = platform::NowMs();
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    const double gap = static_cast<double>(platform::NowMs() - end);
+    const double gap = static_cast<double>(restartedAt - stoppedAt);
     worst = std::max(worst, gap);
     total += gap;
     music.StopBgm();
@@ -55,6 +62,9 @@ void BM_LoopGap(benchmark::State& state) {
   state.counters["gap_ms"] = total / static_cast<double>(state.iterations());
   state.counters["worst_gap_ms"] = worst;
   std::printf("loop gap: %.0f ms average, %.0f ms worst (goal < 1050 ms)\n", total / state.iterations(), worst);
+  platform::SelectAudioBackend(platform::AudioBackendKind::Recording);
+  qputenv("SDL_AUDIODRIVER", oldDriver);
+  qunsetenv("SDL_DISKAUDIOFILE");
   platform::SelectAudioBackend(platform::AudioBackendKind::Sdl);
 }
 BENCHMARK(BM_LoopGap)->Iterations(2)->Unit(benchmark::kMillisecond);
@@ -98,11 +108,11 @@ struct Latency {
 Latency EffectToFirstSample(Music& music, DiskCapture& capture) {
   capture.mark();
   const int64_t t0 = NowUs();
+  bench::MixWatch::Arm();
   music.PlaySoundEffect(SoundThud);
   while (!capture.heard() && NowUs() - t0 < 1000000) std::this_thread::sleep_for(std::chrono::microseconds(250));
   const double file = (NowUs() - t0) / 1000.0;
-  const int64_t mixed = platform::CurrentAudioBackend().lastEffectMixedAtUs();
-  return {mixed >= t0 ? (mixed - t0) / 1000.0 : -1, file};
+  return {bench::MixWatch::WaitMs(), file};
 }
 
 // Runs the event loop (where the device is put to sleep) for ms.

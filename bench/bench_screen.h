@@ -89,7 +89,7 @@ class DataFolder {
  public:
   explicit DataFolder(bool shippedStages = false) {
     QDir shipped(QStringLiteral(KORIMO_SOURCE_DIR "/data"));
-    QStringList files{"*.mid", "*.wav"};
+    QStringList files{"*.mid", "*.ogg", "*.wav"};
     if (shippedStages) files << "MapData.DAT";
     for (const QString& f : shipped.entryList(files, QDir::Files)) QFile::copy(shipped.filePath(f), dir_.filePath(f));
     if (!shippedStages) platform::WriteTextLines(dir_.filePath("MapData.DAT"), BenchStageLines());

@@ -11,22 +11,18 @@
 # Each run starts, in turn:
 #   minimal   the minimal window: start-up, CPU 5 to 35 s after it shows, peak RSS
 #   quiet     the game, sound on and music off: CPU and peak RSS at its title
-#   first     the game, music on, with no rendered music yet (a first start on
-#             a machine): start-up, peak RSS at the title after 10 s, then
-#             stages 17, 6 and 1 (three tunes) from the title, CPU over the
-#             first stage's intro, peak RSS after the third
-#   music     the game again, music on, its tunes rendered: CPU at the title
-#             5 to 35 s, CPU over stage 17's intro, CPU on the play
-#             screen for 30 s with the music, then stages 6 and 1, peak RSS
+#   music     the game, music on: CPU at the title 5 to 35 s and peak RSS
+#             there, CPU over stage 17's intro, CPU on the play screen for
+#             30 s with the music, then stages 6 and 1, peak RSS
 # and after the runs, ten more start-ups each of the minimal window, the game
-# with music on (rendered) and the game with music off, in turn, for the
-# start-up ratios (each start-up over the minimal window's just before it).
+# with music on and the game with music off, in turn, for the start-up ratios
+# (each start-up over the minimal window's just before it).
 set -u
 build="${1:-build}"; runs="${2:-3}"; driver="${3:-disk}"
 here="$(cd "$(dirname "$0")/.." && pwd)"
 build="$(cd "$build" && pwd)"
-for p in korimo minimal_window korimo_render; do
-  [ -x "$build/$p" ] || { echo "build korimo, korimo_render and minimal_window first"; exit 1; }
+for p in korimo minimal_window; do
+  [ -x "$build/$p" ] || { echo "build korimo and minimal_window first"; exit 1; }
 done
 work="$(mktemp -d)"; trap 'rm -rf "$work"' EXIT
 cp "$here/bench/process_figures_run.sh" "$work/run.sh"

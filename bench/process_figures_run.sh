@@ -19,17 +19,19 @@ home="$PWD"
 # fresh NAME: a data folder of the shipped files, made current.
 fresh() { rm -rf "${home:?}/$1"; mkdir -p "$home/$1"; cp "$data"/* "$home/$1"/; cd "$home/$1"; }
 
-# launch WINDOW PROGRAM [CACHE]: starts it here; sets pid and startms (to its window on screen).
+# launch WINDOW PROGRAM: starts it here, with a home folder of its own; sets
+# pid and startms (to its window on screen).
 launch() {
   local t0 t1 i
   t0=$(date +%s%N)
-  XDG_CACHE_HOME="${3:-$PWD/cache}" "$2" >/dev/null 2>&1 & pid=$!
+  mkdir -p "$PWD/home"
+  HOME="$PWD/home" "$2" >/dev/null 2>&1 & pid=$!
   for i in $(seq 1 2000); do xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 && break; sleep 0.005; done
   t1=$(date +%s%N)
   startms=$(( (t1 - t0) / 1000000 ))
 }
 finish() { kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; }
-# CPU ticks of the process and of the children it has waited for (the music renderer).
+# CPU ticks of the process and of any children it has waited for.
 ticks() { awk '{print $14 + $15 + $16 + $17}' "/proc/$pid/stat"; }
 # cpu SECONDS: the process's CPU over the next SECONDS, in per cent of one core.
 cpu() {
@@ -64,16 +66,8 @@ for run in $(seq 1 "$runs"); do
   launch "$title" "$build/korimo"
   sleep 5; note cpu_quiet "$(cpu 30)"; note hwm_quiet "$(hwm)"; finish
 
-  fresh first; record 1 1 17
-  launch "$title" "$build/korimo" "$home/cache-$run"
-  note start_first "$startms"; sleep 10; note hwm_title_first "$(hwm)"
-  choose 17; c0=$(ticks); play; sleep 2.5; c1=$(ticks)
-  note cpu_intro_first "$(awk -v c=$((c1 - c0)) -v hz="$hz" 'BEGIN { printf "%.1f", c / hz / 2.5 * 100 }')"
-  sleep 2; totitle; choose 6; play; sleep 4; totitle; choose 1; play; sleep 4
-  note hwm_stages_first "$(hwm)"; finish
-
   fresh music; record 1 1 17
-  launch "$title" "$build/korimo" "$home/cache-$run"
+  launch "$title" "$build/korimo"
   sleep 5; note cpu_title_music "$(cpu 30)"; note hwm_title_music "$(hwm)"
   choose 17; c0=$(ticks); play; sleep 2.5; c1=$(ticks)
   note cpu_intro_music "$(awk -v c=$((c1 - c0)) -v hz="$hz" 'BEGIN { printf "%.1f", c / hz / 2.5 * 100 }')"
@@ -83,13 +77,13 @@ for run in $(seq 1 "$runs"); do
   echo "run $run done" >&2
 done
 
-# Start-up alone, in turn: the minimal window, the game with music on (its
-# tune rendered) and the game with music off.
+# Start-up alone, in turn: the minimal window, the game with music on and the
+# game with music off.
 fresh startoff; record 0 1 1
 fresh starton; record 1 1 1
 for i in $(seq 1 10); do
   launch "minimal window" "$build/minimal_window"; note pair_minimal "$startms"; finish
-  launch "$title" "$build/korimo" "$home/cache-1"; note pair_game "$startms"; finish
+  launch "$title" "$build/korimo"; note pair_game "$startms"; finish
   cd "$home/startoff"
   launch "$title" "$build/korimo"; note pair_quiet "$startms"; finish
   cd "$home/starton"
@@ -113,13 +107,9 @@ echo "| --- | --- | --- | --- |"
 echo "| CPU at the title, sound on, music off, 5-35 s | $(m cpu_quiet) % ($(r cpu_quiet)) | $(m cpu_minimal) % | goal <= 0.3 % |"
 echo "| CPU at the title while music plays, 5-35 s | $(m cpu_title_music) % ($(r cpu_title_music)) | | goal <= 1 % |"
 echo "| CPU on the play screen while music plays, 30 s | $(m cpu_play_music) % ($(r cpu_play_music)) | | goal <= 1 % |"
-echo "| CPU over a stage's intro (2.5 s from PLAY), music rendered | $(m cpu_intro_music) % ($(r cpu_intro_music)) | | goal <= 3 % |"
-echo "| CPU over a stage's intro, its tune's first play on this machine | $(m cpu_intro_first) % ($(r cpu_intro_first)) | | |"
+echo "| CPU over a stage's intro (2.5 s from PLAY), music on | $(m cpu_intro_music) % ($(r cpu_intro_music)) | | goal <= 3 % |"
 echo "| peak RSS at the title, music off | $(m hwm_quiet) MB | $(m hwm_minimal) MB | $(ratio "$(m hwm_quiet)" "$(m hwm_minimal)") (goal <= x1.5) |"
-echo "| peak RSS at the title, music on, first start on this machine | $(m hwm_title_first) MB | | $(ratio "$(m hwm_title_first)" "$(m hwm_minimal)") (goal <= x2) |"
-echo "| peak RSS at the title, music on, tunes rendered | $(m hwm_title_music) MB | | $(ratio "$(m hwm_title_music)" "$(m hwm_minimal)") (goal <= x2) |"
-echo "| peak RSS after three stages with music, first start | $(m hwm_stages_first) MB | | $(ratio "$(m hwm_stages_first)" "$(m hwm_minimal)") (goal <= x2) |"
-echo "| peak RSS after three stages with music, tunes rendered | $(m hwm_stages_music) MB | | $(ratio "$(m hwm_stages_music)" "$(m hwm_minimal)") (goal <= x2) |"
-echo "| start-up to the title window, music on, rendered (10 in turn) | $(m pair_game) ms ($(r pair_game)) | $(m pair_minimal) ms ($(r pair_minimal)) | $(pairs pair_game) (goal <= x1.25) |"
+echo "| peak RSS at the title, music on | $(m hwm_title_music) MB | | $(ratio "$(m hwm_title_music)" "$(m hwm_minimal)") (goal <= x1.5) |"
+echo "| peak RSS after three stages with music | $(m hwm_stages_music) MB | | $(ratio "$(m hwm_stages_music)" "$(m hwm_minimal)") (goal <= x2) |"
+echo "| start-up to the title window, music on (10 in turn) | $(m pair_game) ms ($(r pair_game)) | $(m pair_minimal) ms ($(r pair_minimal)) | $(pairs pair_game) (goal <= x1.25) |"
 echo "| start-up to the title window, music off (10 in turn) | $(m pair_quiet) ms ($(r pair_quiet)) | | $(pairs pair_quiet) (goal <= x1.25) |"
-echo "| start-up, music on, nothing rendered yet (one a run) | $(m start_first) ms | $(m start_minimal) ms | $(ratio "$(m start_first)" "$(m start_minimal)") |"

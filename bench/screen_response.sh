@@ -11,8 +11,8 @@ set -u
 build="${1:-build}"; presses="${2:-30}"
 here="$(cd "$(dirname "$0")/.." && pwd)"
 build="$(cd "$build" && pwd)"
-for p in korimo korimo_render minimal_window screen_probe; do
-  [ -x "$build/$p" ] || { echo "build $p first (cmake --build $build --target korimo korimo_render minimal_window screen_probe)"; exit 1; }
+for p in korimo minimal_window screen_probe; do
+  [ -x "$build/$p" ] || { echo "build $p first (cmake --build $build --target korimo minimal_window screen_probe)"; exit 1; }
 done
 work="$(mktemp -d)"; trap 'rm -rf "$work"' EXIT
 cp "$here"/data/* "$work"/

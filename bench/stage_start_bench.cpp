@@ -10,33 +10,24 @@
 #include <vector>
 
 #include "bench/bench_screen.h"
-#include "platform/music_render.h"
+#include "bench/mix_watch.h"
 
 namespace {
 
-// SDL's disk driver into /dev/null and a music cache of this run's own,
-// while the object lives.
+// SDL's disk driver into /dev/null while the object lives.
 class DiskAudio {
  public:
   DiskAudio() {
-    saved_ = {qgetenv("SDL_AUDIODRIVER"), qgetenv("SDL_DISKAUDIOFILE"), qgetenv("XDG_CACHE_HOME")};
+    saved_ = {qgetenv("SDL_AUDIODRIVER"), qgetenv("SDL_DISKAUDIOFILE")};
     qputenv("SDL_AUDIODRIVER", "disk");
     qputenv("SDL_DISKAUDIOFILE", "/dev/null");
-    qputenv("XDG_CACHE_HOME", QFile::encodeName(cache_.path()));
   }
   ~DiskAudio() {
-    platform::StopRendering();
-    const char* names[] = {"SDL_AUDIODRIVER", "SDL_DISKAUDIOFILE", "XDG_CACHE_HOME"};
-    for (int i = 0; i < 3; ++i) saved_[i].isNull() ? qunsetenv(names[i]) : qputenv(names[i], saved_[i]);
-  }
-  // Forgets every rendering, as on a machine where the game never ran.
-  void emptyCache() {
-    platform::StopRendering();
-    QDir(platform::MusicCacheFolder()).removeRecursively();
+    const char* names[] = {"SDL_AUDIODRIVER", "SDL_DISKAUDIOFILE"};
+    for (int i = 0; i < 2; ++i) saved_[i].isNull() ? qunsetenv(names[i]) : qputenv(names[i], saved_[i]);
   }
 
  private:
-  QTemporaryDir cache_;
   std::vector<QByteArray> saved_;
 };
 
@@ -45,49 +36,47 @@ double median(std::vector<double> v) {
   return v.empty() ? 0 : v[v.size() / 2];
 }
 
-// PlayBgm at a stage start: stage 1's tune, then stage 6's, and so on, each
-// started ten times. "rendered" has every tune in the cache already (every
-// start after a tune's first); "first" empties the cache before each start
-// (a tune's very first start on a machine).
-void BM_StageStartMusic(benchmark::State& state, bool rendered) {
+// PlayBgm at a stage start, as after the last one: StopBgm, then stage 1's
+// tune, then stage 6's, and so on, each started ten times. The play field
+// waits for it; the player hears the gap from the call to the new tune's
+// first sound at the card.
+void BM_StageStartMusic(benchmark::State& state) {
   DiskAudio audio;
   if (!bench::EnsureApp(state)) return;
   bench::ResetGame(platform::AudioBackendKind::Sdl);
   Story& story = bench::game().story;
   Music& music = bench::game().music;
   story.DataDir = KORIMO_SOURCE_DIR "/data";
-  std::vector<double> ms;
+  std::vector<double> ms, gaps;
   const char* tunes[] = {"0", "1", "2", "3", "4"};
-  // Not measured: the sound card's first opening, and the renderings of the
-  // "rendered" case.
-  for (const char* tune : tunes) {
-    music.BgmNo = tune;
-    music.PlayBgm();
-    auto track = platform::OpenRenderedTrack(story.DataDir + "/BGM" + tune + ".mid", 44100, 512);
-    while (rendered && track && !track->finished()) bench::RunEventLoop(10);
-  }
+  music.BgmNo = "12";
+  music.PlayBgm();  // not measured: the sound card's first opening
   for (auto _ : state) {
     for (const char* tune : tunes) {
-      if (!rendered) audio.emptyCache();
       music.BgmNo = tune;
       QElapsedTimer t;
       t.start();
+      bench::MixWatch::Arm();
       music.PlayBgm();
       ms.push_back(t.nsecsElapsed() / 1e6);
-      bench::RunEventLoop(rendered ? 20 : 700);  // a first start lets the tune render
+      gaps.push_back(bench::MixWatch::WaitMs());
+      bench::RunEventLoop(20);
     }
   }
   music.StopBgm();
   state.counters["median_ms"] = median(ms);
   state.counters["worst_ms"] = *std::max_element(ms.begin(), ms.end());
-  state.SetLabel(QString("PlayBgm at a stage start: %1 ms median, %2 ms worst")
+  state.counters["gap_median_ms"] = median(gaps);
+  state.SetLabel(QString("PlayBgm at a stage start: %1 ms median, %2 ms worst; to the new tune's first sound: "
+                         "%3 ms median, %4 ms worst")
                      .arg(median(ms), 0, 'f', 2)
                      .arg(*std::max_element(ms.begin(), ms.end()), 0, 'f', 2)
+                     .arg(median(gaps), 0, 'f', 1)
+                     .arg(*std::max_element(gaps.begin(), gaps.end()), 0, 'f', 1)
                      .toStdString());
   bench::ResetGame();
 }
-BENCHMARK_CAPTURE(BM_StageStartMusic, rendered, true)->Iterations(10)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_StageStartMusic, first, false)->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StageStartMusic)->Iterations(10)->Unit(benchmark::kMillisecond);
 
 long residentKb() {
   QFile f(QStringLiteral("/proc/self/status"));

@@ -56,8 +56,8 @@ void SetEndProgramHook(std::function<void()> hook) { endProgramHook() = std::mov
 void Music::EndProgram() {
   StopBgm();
   if (endProgramHook()) endProgramHook()();
-  // Let go of the sound card before leaving; no window's unload handler runs.
-  platform::ShutdownAudio();
+  // At once: no window's unload handler runs, and the sound card is left to
+  // the system to close, since closing it waits for its thread.
   std::fflush(nullptr);
   std::_Exit(0);
 }

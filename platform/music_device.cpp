@@ -1,12 +1,6 @@
 #include "platform/music_device.h"
 
-#include <QFile>
-
 #include "platform/audio_backends.h"
-#include "platform/clock.h"
-#include "platform/midi_length.h"
-#include "platform/music_render.h"
-#include "platform/rendered_track_format.h"
 
 namespace platform {
 namespace {
@@ -16,56 +10,30 @@ std::unique_ptr<AudioBackend>& backendSlot() {
   return backend;
 }
 
-std::optional<int64_t> trackLengthMs(const QString& path) {
-  QFile f(path);
-  if (!f.open(QIODevice::ReadOnly) || f.size() > kMaxTrackBytes) return std::nullopt;
-  const QByteArray bytes = f.readAll();
-  return MidiLengthMs(reinterpret_cast<const unsigned char*>(bytes.constData()),
-                      static_cast<size_t>(bytes.size()));
-}
-
 }  // namespace
 
 void MusicDevice::open(const QString& path) {
   if (open_) return;  // the alias is taken: the real device refuses a second open
-  const auto length = trackLengthMs(path);
-  if (!length || !CurrentAudioBackend().openMusic(path)) return;
-  open_ = true;
+  open_ = CurrentAudioBackend().openMusic(path);
   playing_ = false;
-  lengthMs_ = *length;
-  startPosMs_ = 0;
 }
 
-void MusicDevice::seekToStart() {
-  if (!open_) return;
-  if (playing_) CurrentAudioBackend().stopMusic();
-  playing_ = false;
-  startPosMs_ = 0;
-}
+void MusicDevice::seekToStart() { stop(); }
 
 void MusicDevice::play() {
-  if (!open_) return;
-  if (playing_) return;
-  if (startPosMs_ >= lengthMs_) startPosMs_ = lengthMs_;
+  if (!open_ || playing_) return;
   playing_ = true;
-  playStartedAt_ = NowMs();
-  CurrentAudioBackend().playMusic(startPosMs_);
+  CurrentAudioBackend().playMusic();
 }
 
 void MusicDevice::playFrom0() {
-  if (!open_) return;
-  if (playing_) CurrentAudioBackend().stopMusic();
-  playing_ = false;
-  startPosMs_ = 0;
+  stop();
   play();
 }
 
 void MusicDevice::stop() {
-  if (!open_) return;
-  if (playing_) {
-    startPosMs_ = positionMs();
-    CurrentAudioBackend().stopMusic();
-  }
+  if (!open_ || !playing_) return;
+  CurrentAudioBackend().stopMusic();
   playing_ = false;
 }
 
@@ -74,19 +42,11 @@ void MusicDevice::close() {
   stop();
   CurrentAudioBackend().closeMusic();
   open_ = false;
-  lengthMs_ = 0;
-  startPosMs_ = 0;
-}
-
-int64_t MusicDevice::positionMs() const {
-  if (!playing_) return startPosMs_;
-  const int64_t pos = startPosMs_ + (NowMs() - playStartedAt_);
-  return pos < lengthMs_ ? pos : lengthMs_;
 }
 
 QString MusicDevice::statusMode(const QString& reply) const {
-  if (!open_) return reply;
-  return playing_ && positionMs() < lengthMs_ ? QStringLiteral("playing") : QStringLiteral("stopped");
+  if (!open_ || !CurrentAudioBackend().musicLoaded()) return reply;
+  return playing_ && CurrentAudioBackend().musicPlaying() ? QStringLiteral("playing") : QStringLiteral("stopped");
 }
 
 MusicDevice& BgmDevice() {
@@ -101,12 +61,6 @@ void SelectAudioBackend(AudioBackendKind kind) {
   auto& slot = backendSlot();
   slot.reset();  // the old back end lets go of the audio device before a new one opens it
   slot = kind == AudioBackendKind::Sdl ? MakeSdlAudio() : MakeRecordingAudio();
-}
-
-void ShutdownAudio() {
-  BgmDevice().close();
-  backendSlot().reset();
-  StopRendering();
 }
 
 AudioBackend& CurrentAudioBackend() {

@@ -40,7 +40,7 @@ DataFolder PrepareDataFolder(const QString& shippedDataDir) {
   const QString dir = base + "/korimo";
   if (!QDir().mkpath(dir)) return {dir, false};
   // Only the files the game ships; the player's own files are never copied over.
-  const QStringList shipped = {"MapData.DAT", "Advice.dat", "Korimo11.Hlp", "BGM*.mid", "Sound*.wav"};
+  const QStringList shipped = {"MapData.DAT", "Advice.dat", "Korimo11.Hlp", "BGM*.mid", "BGM*.ogg", "Sound*.wav"};
   QDir src(shippedDataDir);
   bool copied = true;
   for (const QString& name : src.entryList(shipped, QDir::Files)) {

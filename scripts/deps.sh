@@ -1,7 +1,14 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the game and its tests need, when they are missing.
-PKGS="cmake make g++ pkg-config qt6-base-dev libsdl2-dev libfluidsynth-dev libsdl2-mixer-dev libfontconfig-dev timgm6mb-soundfont fonts-ipafont-gothic
+# Installs the Debian packages that are missing: with no argument those the
+# game needs to build and run (scripts/play), with "test" also those the tests,
+# benchmarks, fuzz targets and the asset tools need (scripts/test,
+# scripts/make-audio: FluidSynth with its soundfont and the Vorbis coder render
+# the tunes ahead of time; the game only plays them).
+GAME="cmake make g++ pkg-config qt6-base-dev libsdl2-dev libsdl2-mixer-dev libfontconfig-dev fonts-ipafont-gothic"
+TEST="libfluidsynth-dev timgm6mb-soundfont libvorbis-dev
 libgtest-dev libbenchmark-dev libxtst-dev clang libclang-rt-14-dev xvfb xauth xdotool imagemagick sox"
+PKGS="$GAME"
+[ "${1:-}" = test ] && PKGS="$GAME $TEST"
 missing=""
 for p in $PKGS; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

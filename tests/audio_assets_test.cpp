@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -43,6 +44,24 @@ TEST(AudioAssets, CommittedFilesAreWhatTheGeneratorsMake) {
       EXPECT_EQ(readAll(out.filePath(name)), readAll(kSource + "/data/" + name))
           << name.toStdString() << " is stale: run scripts/make-audio";
   }
+}
+
+// The tunes the game plays are rendered from the MIDI files ahead of time.
+// The coder's bytes may differ between library versions, so the tool renders
+// each tune again and compares the decoded file with it within a tolerance
+// (see tools/render_music.cpp); it also checks that each lasts exactly to its
+// MIDI file's end, where the loop check expects it to stop.
+TEST(AudioAssets, CommittedTunesAreFreshRenderingsCutAtTheMidiEnd) {
+  QProcess p;
+  p.start(tool("render_music"), {"--check", kSource + "/data"});
+  ASSERT_TRUE(p.waitForFinished(280000)) << "hung";
+  EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString() << "run scripts/make-audio";
+  const QStringList checked = QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+  EXPECT_EQ(checked.size(), 9) << checked.join('\n').toStdString();
+  qint64 bytes = 0;
+  for (const QString& ogg : QDir(kSource + "/data").entryList({"BGM*.ogg"}, QDir::Files))
+    bytes += QFileInfo(kSource + "/data/" + ogg).size();
+  EXPECT_LT(bytes, 4 * 1024 * 1024) << "all nine tunes together";
 }
 
 TEST(AudioAssets, EveryTrackAndEffectIsThereWithItsLength) {

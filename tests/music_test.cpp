@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <sys/stat.h>
 #include <vector>
 
 #include "common/music.h"
@@ -116,7 +117,6 @@ TEST_F(MusicTest, ARefusedTrackLeavesThePlayingOneAlone) {
 TEST_F(MusicTest, ATrackRestartsAboutASecondAfterItsLastEvent) {
   music.BgmNo = "10";  // 3000 ms
   music.PlayBgm();
-  EXPECT_EQ(platform::BgmDevice().lengthMs(), 3000);
   const std::vector<int64_t> at = restartsWithin(10000);
   ASSERT_EQ(at.size(), 3u);
   int64_t started = 0;
@@ -273,6 +273,16 @@ TEST_F(MusicTest, BadFilesAndNoDeviceAreSilent) {
   write("Sound1.wav", QByteArray());
   write("Sound2.wav", QByteArray(500, '\x11'));
   write("Sound3.wav", "RIFF\xff\xff\xff\x7fWAVEfmt \x10\x00\x00\x00");
+  // The tunes the SDL back end plays, beside good MIDI files. Neither a FIFO
+  // nor a folder at a sound file's name may hold the game up.
+  QFile goodTune(kData + "/BGM10.ogg");
+  ASSERT_TRUE(goodTune.open(QIODevice::ReadOnly));
+  for (const char* n : {"5", "6", "7", "8"}) write(QStringLiteral("BGM%1.mid").arg(n), midi);
+  write("BGM6.ogg", QByteArray(3000, '\x33'));
+  write("BGM7.ogg", goodTune.readAll().left(200));  // cut inside its headers
+  ASSERT_EQ(mkfifo(QFile::encodeName(dir.filePath("BGM8.ogg")).constData(), 0600), 0);
+  ASSERT_EQ(mkfifo(QFile::encodeName(dir.filePath("Sound4.wav")).constData(), 0600), 0);
+  ASSERT_TRUE(QDir(dir.path()).mkdir("BGM5.ogg") && QDir(dir.path()).mkdir("Sound5.wav"));
   story.DataDir = dir.path();
 
   struct Back {
@@ -287,7 +297,9 @@ TEST_F(MusicTest, BadFilesAndNoDeviceAreSilent) {
     qputenv("SDL_AUDIODRIVER", b.driver);
     platform::SelectAudioBackend(b.kind);
     platform::ClearRecordedAudio();
-    for (const char* n : {"0", "1", "2", "3", "4"}) {  // 0 is missing
+    for (const char* n : {"0", "1", "2", "3", "4", "5", "6", "7", "8"}) {  // 0 is missing
+      // The recording back end hears only the MIDI file, and those are good.
+      if (QString(n).toInt() >= 5 && b.kind == platform::AudioBackendKind::Recording) continue;
       music.BgmNo = n;
       music.PlayBgm();
       EXPECT_FALSE(platform::BgmDevice().isOpen()) << b.driver << " track " << n;
@@ -295,7 +307,7 @@ TEST_F(MusicTest, BadFilesAndNoDeviceAreSilent) {
       platform::AdvanceMs(2500);
       music.StopBgm();
     }
-    for (int16_t s : {0, 1, 2, 3}) music.PlaySoundEffect(s);
+    for (int16_t s : {0, 1, 2, 3, 4, 5}) music.PlaySoundEffect(s);
     for (const QString& line : platform::RecordedAudio())
       EXPECT_FALSE(line.startsWith("open") || line.startsWith("play")) << line.toStdString();
   }

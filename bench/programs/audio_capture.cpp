@@ -1,21 +1,17 @@
 // What the sound card gets, captured through SDL's disk driver running faster
-// than real time, so that the music and the effects of two builds, or of the
-// game's back end and SDL_mixer's own MIDI playing, can be compared sample by
-// sample.
+// than real time, so that the music and the effects of two builds of the game
+// can be compared sample by sample.
 //
-//   audio_capture game  OUT.raw FILE [seconds]  the game's back end plays FILE
-//   audio_capture mixer OUT.raw FILE [seconds]  SDL_mixer plays FILE as the game
-//                                               once did (Mix_LoadMUS / Mix_LoadWAV)
-//   audio_capture compare A.raw B.raw           lines the two up at their first
-//                                               sound and prints how they differ
+//   audio_capture game OUT.raw FILE SECONDS   the game's back end plays FILE
+//   audio_capture length FILE                 the seconds to the MIDI file's end
+//   audio_capture compare A.raw B.raw DB      lines the two up at their first
+//                                             sound, prints how they differ, and
+//                                             fails unless both sound and the
+//                                             signal to difference is DB or more
 //
 // FILE is a track (BGMn.mid) or an effect (Soundn.wav). The captures are 16-bit
-// stereo at 44.1 kHz from the moment FILE was asked for.
-#include <SDL.h>
-#ifdef HAVE_SDL_MIXER
-#include <SDL_mixer.h>
-#endif
-
+// stereo at 44.1 kHz from the moment FILE was asked for. A capture that could
+// not be made whole fails.
 #include <QByteArray>
 #include <QFile>
 #include <QFileInfo>
@@ -30,9 +26,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/audio_backends.h"
+#include "platform/midi_length.h"
 #include "platform/music_device.h"
-#include "platform/music_render.h"
 
 namespace {
 
@@ -42,10 +37,11 @@ constexpr int kFrameBytes = 4;
 qint64 sizeOf(const QString& path) { return QFileInfo(path).size(); }
 
 // Waits until the disk driver has written `frames` more frames after `from`.
-void waitFor(const QString& out, qint64 from, qint64 frames) {
+bool waitFor(const QString& out, qint64 from, qint64 frames) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
   while (sizeOf(out) < from + frames * kFrameBytes && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  return sizeOf(out) >= from + frames * kFrameBytes;
 }
 
 bool isTrack(const QString& file) { return file.endsWith(QLatin1String(".mid"), Qt::CaseInsensitive); }
@@ -55,8 +51,7 @@ bool saveFrom(const QString& raw, qint64 from, qint64 frames, const QString& des
   QFile out(dest);
   if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly)) return false;
   in.seek(from);
-  out.write(in.read(frames * kFrameBytes));
-  return true;
+  return out.write(in.read(frames * kFrameBytes)) == frames * kFrameBytes;
 }
 
 int captureGame(const QString& raw, const QString& file, qint64 frames, const QString& dest) {
@@ -64,55 +59,27 @@ int captureGame(const QString& raw, const QString& file, qint64 frames, const QS
   platform::AudioBackend& audio = platform::CurrentAudioBackend();
   qint64 from = 0;
   if (isTrack(file)) {
-    // Rendered first, as the game renders it (44.1 kHz, 512-frame blocks), so
-    // that the capture, running faster than real time, never waits for it.
-    auto rendered = platform::OpenRenderedTrack(file, kRate, 512);
-    while (rendered && !rendered->finished()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     if (!audio.openMusic(file)) return std::fprintf(stderr, "cannot open %s\n", qPrintable(file)), 1;
     from = sizeOf(raw);
-    audio.playMusic(0);
+    audio.playMusic();
   } else {
     audio.playWave(file);  // wakes the device: the capture starts with the file
   }
-  waitFor(raw, from, frames);
-  platform::ShutdownAudio();
+  const bool whole = waitFor(raw, from, frames);
+  platform::SelectAudioBackend(platform::AudioBackendKind::Recording);  // closes the file
+  if (!whole) return std::fprintf(stderr, "the capture of %s was cut short\n", qPrintable(file)), 1;
   return saveFrom(raw, from, frames, dest) ? 0 : 1;
 }
 
-int captureMixer(const QString& raw, const QString& file, qint64 frames, const QString& dest) {
-#ifdef HAVE_SDL_MIXER
-  SDL_Init(SDL_INIT_AUDIO);
-  Mix_Init(MIX_INIT_MID);
-  if (Mix_OpenAudio(kRate, AUDIO_S16SYS, 2, 512) != 0) return std::fprintf(stderr, "%s\n", Mix_GetError()), 1;
-  Mix_AllocateChannels(1);
-  const QByteArray name = QFile::encodeName(file);
-  qint64 from = 0;
-  if (isTrack(file)) {
-    Mix_Music* music = Mix_LoadMUS(name.constData());
-    if (!music) return std::fprintf(stderr, "%s\n", Mix_GetError()), 1;
-    from = sizeOf(raw);
-    Mix_PlayMusic(music, 0);
-    waitFor(raw, from, frames);
-    Mix_HaltMusic();
-    Mix_FreeMusic(music);
-  } else {
-    Mix_Chunk* chunk = Mix_LoadWAV(name.constData());
-    if (!chunk) return std::fprintf(stderr, "%s\n", Mix_GetError()), 1;
-    from = sizeOf(raw);
-    Mix_PlayChannel(0, chunk, 0);
-    waitFor(raw, from, frames);
-    Mix_HaltChannel(-1);
-    Mix_FreeChunk(chunk);
-  }
-  Mix_CloseAudio();
-  Mix_Quit();
-  SDL_Quit();
-  return saveFrom(raw, from, frames, dest) ? 0 : 1;
-#else
-  (void)raw, (void)file, (void)frames, (void)dest;
-  std::fprintf(stderr, "built without SDL_mixer\n");
-  return 1;
-#endif
+int midiSeconds(const QString& file) {
+  QFile f(file);
+  if (!f.open(QIODevice::ReadOnly)) return 1;
+  const QByteArray bytes = f.readAll();
+  const auto ms = platform::MidiLengthMs(reinterpret_cast<const unsigned char*>(bytes.constData()),
+                                         static_cast<size_t>(bytes.size()));
+  if (!ms) return 1;
+  std::printf("%.3f\n", *ms / 1000.0);
+  return 0;
 }
 
 std::vector<int16_t> readRaw(const QString& path) {
@@ -138,10 +105,29 @@ size_t lastSound(const std::vector<int16_t>& s) {
   return 0;
 }
 
-int compare(const QString& a, const QString& b) {
+// A lossy coder blurs where the sound begins by a millisecond or two: the
+// second capture is lined up with the first where they differ least over
+// their first second, within 20 ms of its own first sound.
+size_t bestAlignment(const std::vector<int16_t>& x, size_t xa, const std::vector<int16_t>& y, size_t ya) {
+  const size_t span = kRate / 50 * 2, window = kRate * 2;
+  size_t best = ya;
+  double least = INFINITY;
+  for (size_t at = ya > span ? ya - span : 0; at <= ya + span && at < y.size(); at += 2) {
+    const size_t n = std::min({window, x.size() - xa, y.size() - at});
+    double diff = 0;
+    for (size_t i = 0; i < n && diff < least; ++i) diff += std::pow(double(x[xa + i]) - y[at + i], 2);
+    if (diff < least) least = diff, best = at;
+  }
+  return best;
+}
+
+int compare(const QString& a, const QString& b, double minDb) {
   const std::vector<int16_t> x = readRaw(a), y = readRaw(b);
-  const size_t xa = firstSound(x), ya = firstSound(y);
+  const size_t xa = firstSound(x);
+  size_t ya = firstSound(y);
+  if (x.empty() || y.empty()) return std::printf("a capture is missing\n"), 1;
   if (xa == x.size() || ya == y.size()) return std::printf("one of the two is silent\n"), 1;
+  ya = bestAlignment(x, xa, y, ya);
   const size_t n = std::min(x.size() - xa, y.size() - ya);
   double signal = 0, noise = 0;
   int worst = 0;
@@ -159,27 +145,25 @@ int compare(const QString& a, const QString& b) {
               "%zu of %zu samples differ, largest difference %d, signal to difference %.1f dB\n",
               xa * ms, ya * ms, (lastSound(x) - xa) * ms, (lastSound(y) - ya) * ms, n * ms / 1000, differing, n,
               worst, snr);
-  return 0;
+  return snr >= minDb ? 0 : 1;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc >= 4 && QString(argv[1]) == "compare") return compare(argv[2], argv[3]);
-  if (argc < 4) {
-    std::fprintf(stderr, "usage: audio_capture game|mixer OUT.raw FILE [seconds] | compare A.raw B.raw\n");
+  const QString mode = argc > 1 ? argv[1] : "";
+  if (mode == "compare" && argc == 5) return compare(argv[2], argv[3], std::atof(argv[4]));
+  if (mode == "length" && argc == 3) return midiSeconds(argv[2]);
+  if (mode != "game" || argc != 5) {
+    std::fprintf(stderr, "usage: audio_capture game OUT.raw FILE SECONDS | length FILE | compare A.raw B.raw DB\n");
     return 2;
   }
-  const QString mode = argv[1], dest = argv[2], file = QFileInfo(argv[3]).absoluteFilePath();
-  const double seconds = argc > 4 ? std::atof(argv[4]) : 50;
+  const QString dest = argv[2], file = QFileInfo(argv[3]).absoluteFilePath();
   QTemporaryDir dir;
   const QString raw = dir.filePath("disk.raw");
-  // One millisecond per 512-frame buffer: about eleven times real time.
+  // One millisecond per 1024-frame buffer: about twenty times real time.
   qputenv("SDL_AUDIODRIVER", "disk");
   qputenv("SDL_DISKAUDIOFILE", QFile::encodeName(raw));
   qputenv("SDL_DISKAUDIODELAY", "1");
-  const qint64 frames = static_cast<qint64>(seconds * kRate);
-  if (mode == "game") return captureGame(raw, file, frames, dest);
-  if (mode == "mixer") return captureMixer(raw, file, frames, dest);
-  return 2;
+  return captureGame(raw, file, static_cast<qint64>(std::atof(argv[4]) * kRate), dest);
 }
