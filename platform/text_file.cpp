@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <iconv.h>
 #include <map>
+#include <optional>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -399,13 +400,26 @@ QString tempNameFor(const QString& target) {
   return target + '.' + part + TempFileSuffix;
 }
 
+// Whether `path` still names the file open on fd: a copy of the game that
+// starts may have swept the file away before it was locked.
+bool stillNamed(int fd, const QString& path) {
+  struct stat open {}, named {};
+  return ::fstat(fd, &open) == 0 && ::lstat(nativeName(path).constData(), &named) == 0 &&
+         open.st_dev == named.st_dev && open.st_ino == named.st_ino;
+}
+
 // Creates the temporary file with a name no other write has, and locks it so
 // that a copy starting meanwhile leaves it alone.
 bool createTemp(OpenFile* f, const QString& target, mode_t mode, QString* temp) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     *temp = tempNameFor(target);
-    if (openFile(f, *temp, O_WRONLY | O_CREAT | O_EXCL, mode)) return lockFile(f->fd, *temp, LOCK_EX | LOCK_NB);
-    if (errno != EEXIST) return false;
+    if (!openFile(f, *temp, O_WRONLY | O_CREAT | O_EXCL, mode)) {
+      if (errno != EEXIST) return false;
+      continue;
+    }
+    if (!lockFile(f->fd, *temp, LOCK_EX | LOCK_NB)) return false;
+    if (stillNamed(f->fd, *temp)) return true;
+    closeFile(f, *temp);
   }
   return false;
 }
@@ -414,8 +428,14 @@ bool createTemp(OpenFile* f, const QString& target, mode_t mode, QString* temp) 
 FileStatus replaceFile(const QString& path, const QByteArray& data, WriteMode writeMode, mode_t newMode = 0666) {
   QString target;
   if (!writeTarget(path, &target)) return FileStatus::NoWrite;
-  FileChangeLock lock(target);
-  if (!lock.held()) return FileStatus::NoWrite;
+  // A whole write needs no lock: its temporary file is its own and the rename
+  // is atomic. Making a file only where none is there is a look, then a
+  // write: no other copy may make it in between.
+  std::optional<FileChangeLock> lock;
+  if (writeMode == WriteMode::CreateOnly) {
+    lock.emplace(target);
+    if (!lock->held()) return FileStatus::NoWrite;
+  }
   struct stat old {};
   const bool exists = ::stat(nativeName(target).constData(), &old) == 0;
   if (!exists && errno != ENOENT) return FileStatus::NoWrite;
@@ -469,12 +489,6 @@ FileStamp StampOf(const QString& path) {
 FileChangeLock::FileChangeLock(const QString& path) {
   QString target;
   take(folderOf(writeTarget(path, &target) ? target : path));
-}
-
-FileChangeLock FileChangeLock::OfFolder(const QString& dir) {
-  FileChangeLock lock;
-  lock.take(QFileInfo(dir).absoluteFilePath());
-  return lock;
 }
 
 void FileChangeLock::take(const QString& folder) {
@@ -573,17 +587,15 @@ bool CopyFileOver(const QString& from, const QString& to) {
 }
 
 void RemoveTempFiles(const QString& dir) {
-  // Every write holds its folder's lock while its temporary file exists, so
-  // with the lock held here the ones found belong to writes that ended. Each
-  // is also locked by the write that made it, and one still locked stays.
-  const FileChangeLock folder = FileChangeLock::OfFolder(dir);
+  // A write holds its temporary file locked from its making to its rename:
+  // one still locked belongs to a copy of the game that is writing, and stays.
   const QDir d(dir);
   const QStringList pattern{QStringLiteral("*") + QLatin1String(TempFileSuffix)};
   for (const QString& name : d.entryList(pattern, QDir::Files | QDir::Hidden | QDir::System)) {
     const QString path = d.filePath(name);
     OpenFile f;
     if (!openFile(&f, path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK)) continue;
-    if (lockFile(f.fd, path, LOCK_EX | LOCK_NB)) removeFile(path);
+    if (lockFile(f.fd, path, LOCK_EX | LOCK_NB) && stillNamed(f.fd, path)) removeFile(path);
   }
 }
 

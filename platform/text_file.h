@@ -8,10 +8,11 @@
 // flushed to the disk and renamed over the old one, so a failure or a crash at
 // any point leaves the old file or the new one.
 //
-// Two copies of the game may share one data folder. Every write holds the
-// lock of the folder it lands in, and a change that reads a file first holds
-// it from the read to the rename (FileChangeLock), so one copy never writes
-// over a change of the other that it has not read.
+// Two copies of the game may share one data folder. A change that reads a
+// file first holds the lock of the folder the file is in from the read to the
+// rename (FileChangeLock), so one copy never writes over a change of the
+// other that it has not read. A whole write needs no lock: its temporary file
+// is a name of its own, locked while it lives, and the rename is atomic.
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -89,13 +90,13 @@ RawRead ReadLeadingRawLines(const QString& path);
 FileStatus WriteRawLines(const QString& path, const QList<QByteArray>& lines, WriteMode mode = WriteMode::Replace);
 
 // The advisory lock of the folder a write of `path` lands in (the folder of
-// the file its links lead to), held while the object lives. Every write takes
-// it by itself; a change that reads the file first takes it around both. A
-// copy of the game that holds it already takes it again at no cost.
+// the file its links lead to), held while the object lives. A change that
+// reads the file first takes it around both, and a write that makes a file
+// only where none is there takes it by itself. A copy of the game that holds
+// it already takes it again at no cost.
 class FileChangeLock {
  public:
   explicit FileChangeLock(const QString& path);
-  static FileChangeLock OfFolder(const QString& dir);
   ~FileChangeLock();
   FileChangeLock(FileChangeLock&& other) noexcept : key_(std::move(other.key_)) { other.key_.clear(); }
   FileChangeLock(const FileChangeLock&) = delete;
@@ -105,7 +106,6 @@ class FileChangeLock {
   bool held() const { return !key_.isEmpty(); }
 
  private:
-  FileChangeLock() = default;
   void take(const QString& folder);
   QString key_;
 };

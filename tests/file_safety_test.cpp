@@ -129,7 +129,8 @@ class FileSafetyTest : public SlotTest, public ::testing::WithParamInterface<Fil
     const auto add = [&f](const QString& folder, const QString& prefix) {
       const QDir d(folder);
       for (const QString& name : d.entryList(QDir::Files | QDir::Hidden)) {
-        if (name.endsWith(".mid") || name.endsWith(".wav")) continue;  // the shipped music and sounds
+        if (name.endsWith(".mid") || name.endsWith(".ogg") || name.endsWith(".wav")) continue;  // music and sounds
+        if (name == ".korimo-lock") continue;  // empty: only how copies of the game take turns
         QFile file(d.filePath(name));
         QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
         if (name == "PlayInfo.DAT") {

@@ -74,12 +74,13 @@ TEST(TextFile, ARewriteIsFlushedBeforeItsRenameAndKeepsThePermissions) {
   QStringList calls;
   for (const auto& c : platform::WatchedFileCalls()) calls << platform::FileCallName(c.call);
   platform::StopWatchingFileCalls();
-  // The folder's lock, a temporary file of this write's own, locked, with the
-  // old file's permissions and owner, written, flushed, then renamed over.
-  EXPECT_EQ(calls, (QStringList{"open", "lock", "open", "lock", "keep", "write", "flush", "close", "rename"}));
+  // A temporary file of this write's own, locked, with the old file's
+  // permissions and owner, written, flushed, then renamed over.
+  EXPECT_EQ(calls, (QStringList{"open", "lock", "keep", "write", "flush", "close", "rename"}));
   EXPECT_EQ(platform::ReadTextLines(path).lines, QStringList{"two"});
   EXPECT_EQ(QFile::permissions(path), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
-  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"m.DAT"}) << "no temporary file is left";
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"m.DAT"})
+      << "no temporary file is left, and no lock file is made in a folder the player chose";
 }
 
 TEST(TextFile, StartUpRemovesOnlyOurTemporaryFilesThatNoRunningCopyHolds) {
@@ -95,7 +96,7 @@ TEST(TextFile, StartUpRemovesOnlyOurTemporaryFilesThatNoRunningCopyHolds) {
   platform::RemoveTempFiles(dir.path());
   ::close(held);
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
-            (QStringList{".korimo-lock", "PlayInfo.DAT.Zz9yX8" + suffix, "YourMD01.DAT", "pickup.DAT", "x.tmp"}));
+            (QStringList{"PlayInfo.DAT.Zz9yX8" + suffix, "YourMD01.DAT", "pickup.DAT", "x.tmp"}));
 }
 
 TEST(TextFile, EachWriteHasATemporaryFileOfItsOwn) {
