@@ -2,6 +2,10 @@
 // pause is painted when the pause starts, in the toolkit and on the screens
 // where it matters most (the outcome banners, the intro, the ending).
 #include <QApplication>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+#include <algorithm>
 #include <functional>
 #include <optional>
 
@@ -244,6 +248,58 @@ TEST_F(PaintedPlayTest, TheWholeEndingIsOnTheScreenAtEveryPause) {
   for (const Seen& s : staffPictures) {
     SCOPED_TRACE(s.step);
     EXPECT_TRUE(s.painted == s.rendered) << "the staff picture is not on the screen";
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The title's stage box: every stage number whole, clear of the drop-down arrow.
+
+namespace {
+// The first and last columns of a rectangle of an image that hold dark ink;
+// first > last when none does.
+std::pair<int, int> InkColumns(const QImage& img, const QRect& area) {
+  int first = area.right() + 1, last = area.left() - 1;
+  for (int x = area.left(); x <= area.right(); ++x)
+    for (int y = area.top(); y <= area.bottom(); ++y)
+      if (qGray(img.pixel(x, y)) < 96) {
+        first = std::min(first, x);
+        last = std::max(last, x);
+        break;
+      }
+  return {first, last};
+}
+}  // namespace
+
+TEST_F(PaintedPlayTest, EveryStageNumberOfTheTitleIsPaintedWholeBesideTheArrow) {
+  ASSERT_TRUE(QFile::copy(KORIMO_SOURCE_DIR "/tests/data/PlayInfo-stage30.DAT", path("PlayInfo.DAT")));
+  startGame();
+  ComboBox* box = forms().Title().ComboStg;
+  ASSERT_EQ(box->ListCount(), 30);
+  EXPECT_EQ(box->width(), 975 / 15) << "the box keeps its width";
+  QStyleOptionComboBox option;
+  option.initFrom(box);
+  const QRect field = box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box);
+  for (int i = 0; i < box->ListCount(); ++i) {
+    SCOPED_TRACE(box->List(i).toStdString());
+    box->setListIndex(i);
+    platform::DoEvents();
+    const QImage painted = Painted(box);
+    ASSERT_FALSE(painted.isNull());
+    const auto [first, last] = InkColumns(painted, field);
+    ASSERT_LE(first, last) << "no number painted";
+    EXPECT_LT(last, field.right()) << "the number runs into the arrow";
+    // The same number drawn on its own, nothing cut off.
+    QImage alone(field.width() * 2, painted.height(), QImage::Format_RGB32);
+    alone.fill(Qt::white);
+    {
+      QPainter p(&alone);
+      p.setFont(box->font());
+      p.setPen(Qt::black);
+      p.drawText(alone.rect(), Qt::AlignCenter, box->List(i));
+    }
+    const auto [aloneFirst, aloneLast] = InkColumns(alone, alone.rect());
+    // A pixel either way is the smoothing of the edges at another subpixel place.
+    EXPECT_NEAR(last - first, aloneLast - aloneFirst, 1) << "the number is not whole";
   }
 }
 
