@@ -2,12 +2,20 @@
 // pause is painted when the pause starts, in the toolkit and on the screens
 // where it matters most (the outcome banners, the intro, the ending).
 #include <QApplication>
+#include <QEventLoop>
+#include <QTimer>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <algorithm>
 #include <functional>
 #include <optional>
+
+#ifdef KORIMO_HAVE_XCB
+#include <xcb/xcb.h>
+
+#include <QGuiApplication>
+#endif
 
 #include "ending/form_ending.h"
 #include "play/form_main.h"
@@ -194,6 +202,66 @@ TEST_F(PaintedPlayTest, EachStepOfTheIntroIsOnTheScreenWhenItsTickEnds) {
   const QImage field = Painted(m().PicMain->canvas());
   EXPECT_TRUE(field == Rendered(m().PicMain->canvas()));
   EXPECT_NE(QColor(field.pixel(5, 5)), QColor(Qt::black));
+}
+
+// ---------------------------------------------------------------------------
+// A stage at rest, music off: no timer ticks but the Parts' own, nothing is
+// painted again and, on a display, nothing is asked of the X server.
+
+namespace {
+// Counts the timer ticks and paints of every object while it lives.
+class EventCount : public QObject {
+ public:
+  EventCount() { qApp->installEventFilter(this); }
+  ~EventCount() override { qApp->removeEventFilter(this); }
+  int timers = 0, paints = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* ev) override {
+    timers += ev->type() == QEvent::Timer ? 1 : 0;
+    paints += ev->type() == QEvent::Paint ? 1 : 0;
+    return false;
+  }
+};
+
+#ifdef KORIMO_HAVE_XCB
+// How many requests this program has sent the X server: the sequence number
+// of a round trip made now. Zero without a display.
+uint32_t XRequestsSoFar() {
+  if (QGuiApplication::platformName() != QLatin1String("xcb")) return 0;
+  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+  if (!c) return 0;
+  const xcb_get_input_focus_cookie_t cookie = xcb_get_input_focus(c);
+  free(xcb_get_input_focus_reply(c, cookie, nullptr));
+  return cookie.sequence;
+}
+#else
+uint32_t XRequestsSoFar() { return 0; }
+#endif
+}  // namespace
+
+TEST_F(PaintedPlayTest, AStageAtRestPaintsNothingAndAsksNothingOfTheDisplay) {
+  story().MusicOn = false;
+  startStage();
+  finishIntro();
+  advance(1000);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QCoreApplication::processEvents();
+  const uint32_t before = XRequestsSoFar();
+  EventCount seen;
+  // Ten seconds of the game's own timers, then half a second of the toolkit's.
+  advance(10000);
+  QEventLoop loop;
+  QTimer::singleShot(500, &loop, &QEventLoop::quit);
+  loop.exec();
+  const uint32_t after = XRequestsSoFar();
+  EXPECT_EQ(seen.timers, 1) << "a timer ticks at rest (the one counted ends the wait)";
+  EXPECT_EQ(seen.paints, 0) << "something is painted again at rest";
+  if (before > 0) {
+    EXPECT_EQ(after - before, 1u) << "requests to the X server at rest (the one counted asks the count)";
+  }
+  EXPECT_EQ(story().PlaySeconds, 11) << "the play-time clock runs";
 }
 
 // ---------------------------------------------------------------------------
