@@ -6,11 +6,13 @@
 # third argument names another of SDL's drivers (dummy, or pulseaudio where
 # there is a sound card).
 #
-# Usage: bash bench/process_figures.sh [build dir] [runs] [driver]   (about 4.5 min a run)
+# Usage: bash bench/process_figures.sh [build dir] [runs] [driver]   (about 5.5 min a run)
 #
 # Each run starts, in turn:
 #   minimal   the minimal window: start-up, CPU 5 to 35 s after it shows, peak RSS
-#   quiet     the game, sound on and music off: CPU and peak RSS at its title
+#   quiet     the game, sound on and music off: CPU and peak RSS at its title,
+#             then CPU on stage 1 at rest and with a key held, and the writes
+#             to the X server in 10 s at each (with strace, when it is there)
 #   first     the game, music on, with no rendered music yet (a first start on
 #             a machine): start-up, peak RSS at the title after 10 s, then
 #             stages 17, 6 and 1 (three tunes) from the title, CPU over the
