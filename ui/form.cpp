@@ -49,6 +49,12 @@ std::vector<LeavingWindow>& leavingWindows() {
   static std::vector<LeavingWindow> windows;
   return windows;
 }
+// Forgets a window that has left (or, null, those that are gone).
+void forgetLeaving(const Form* f) {
+  auto& leaving = leavingWindows();
+  leaving.erase(std::remove_if(leaving.begin(), leaving.end(), [f](const LeavingWindow& l) { return l.form == f; }),
+                leaving.end());
+}
 
 // Windows shown that the display may not have exposed yet: nothing can be
 // painted in them before it does.
@@ -119,8 +125,7 @@ void HideLeavingWindows(bool followedOnly) {
     // on its way out still held it.
     if (hadKeyboard && followed) newest->activateWindow();
   }
-  leaving.erase(std::remove_if(leaving.begin(), leaving.end(), [](const LeavingWindow& l) { return !l.form; }),
-                leaving.end());
+  forgetLeaving(nullptr);
 }
 
 // Routes every key press of the game's windows through Form::pressKey, so key
@@ -194,9 +199,7 @@ Form::Form(const QString& name) : QWidget(nullptr), name_(name) {
 
 Form::~Form() {
   modalLoops().erase(this);
-  auto& leaving = leavingWindows();
-  leaving.erase(std::remove_if(leaving.begin(), leaving.end(), [this](const LeavingWindow& l) { return l.form == this; }),
-                leaving.end());
+  forgetLeaving(this);
 }
 
 Form* Form::formOf(QWidget* w) {
@@ -319,9 +322,7 @@ void Form::Hide() {
 
 void Form::leaveScreen() {
   leaving_ = false;
-  auto& leaving = leavingWindows();
-  leaving.erase(std::remove_if(leaving.begin(), leaving.end(), [this](const LeavingWindow& l) { return l.form == this; }),
-                leaving.end());
+  forgetLeaving(this);
   hide();
   if (shownModal_) {
     setWindowModality(Qt::NonModal);
