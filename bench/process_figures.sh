@@ -6,11 +6,13 @@
 # third argument names another of SDL's drivers (dummy, or pulseaudio where
 # there is a sound card).
 #
-# Usage: bash bench/process_figures.sh [build dir] [runs] [driver]   (about 4.5 min a run)
+# Usage: bash bench/process_figures.sh [build dir] [runs] [driver]   (about 5.5 min a run)
 #
 # Each run starts, in turn:
 #   minimal   the minimal window: start-up, CPU 5 to 35 s after it shows, peak RSS
-#   quiet     the game, sound on and music off: CPU and peak RSS at its title
+#   quiet     the game, sound on and music off: CPU and peak RSS at its title,
+#             then CPU on stage 1 at rest and with a key held, and the writes
+#             to the X server in 10 s at each (with strace, when it is there)
 #   music     the game, music on: CPU at the title 5 to 35 s and peak RSS
 #             there, CPU over stage 17's intro, CPU on the play screen for
 #             30 s with the music, then stages 6 and 1, peak RSS

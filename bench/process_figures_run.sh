@@ -42,6 +42,14 @@ cpu() {
   awk -v c=$((c1 - c0)) -v w=$((w1 - w0)) -v hz="$hz" 'BEGIN { printf "%.2f", c / hz * 1e9 / w * 100 }'
 }
 hwm() { awk '/VmHWM/ { printf "%.1f", $2 / 1024 }' "/proc/$pid/status"; }
+# xrequests SECONDS: how often the game wrote to the X server over the next
+# SECONDS (each write carries one request or a few; only the X connection
+# writes with writev or sendmsg), seen by strace; "-" without strace.
+xrequests() {
+  command -v strace >/dev/null || { echo "-"; return; }
+  timeout "$1" strace -f -e trace=writev,sendmsg -p "$pid" -o xtrace.txt 2>/dev/null
+  grep -c 'writev(\|sendmsg(' xtrace.txt
+}
 focus() {
   local w
   w=$(xdotool search --onlyvisible --name "$title" 2>/dev/null | head -n1)
@@ -64,7 +72,14 @@ for run in $(seq 1 "$runs"); do
 
   fresh quiet; record 0 1 1
   launch "$title" "$build/korimo"
-  sleep 5; note cpu_quiet "$(cpu 30)"; note hwm_quiet "$(hwm)"; finish
+  sleep 5; note cpu_quiet "$(cpu 30)"; note hwm_quiet "$(hwm)"
+  note x_title "$(xrequests 10)"
+  # The same game on stage 1, at rest; then with a key held down, which the
+  # keyboard repeats every 40 ms.
+  focus; play; sleep 5; note cpu_play_quiet "$(cpu 30)"
+  note x_play "$(xrequests 10)"
+  focus; xdotool keydown a; sleep 1; note cpu_key_held "$(cpu 10)"; note x_key_held "$(xrequests 10)"
+  xdotool keyup a; finish
 
   fresh music; record 1 1 17
   launch "$title" "$build/korimo"
@@ -105,6 +120,9 @@ echo "Medians over $runs runs (range), SDL $SDL_AUDIODRIVER driver, against the 
 echo "| figure | game | minimal window | ratio or goal |"
 echo "| --- | --- | --- | --- |"
 echo "| CPU at the title, sound on, music off, 5-35 s | $(m cpu_quiet) % ($(r cpu_quiet)) | $(m cpu_minimal) % | goal <= 0.3 % |"
+echo "| CPU on the play screen at rest (stage 1), sound on, music off, 30 s | $(m cpu_play_quiet) % ($(r cpu_play_quiet)) | | goal <= 0.3 % |"
+echo "| writes to the X server in 10 s: title, play screen at rest, play screen with a key held | $(m x_title), $(m x_play), $(m x_key_held) | | goal: 0 at rest |"
+echo "| CPU on the play screen with a key held (the keyboard repeats it every 40 ms), 10 s | $(m cpu_key_held) % ($(r cpu_key_held)) | | |"
 echo "| CPU at the title while music plays, 5-35 s | $(m cpu_title_music) % ($(r cpu_title_music)) | | goal <= 1 % |"
 echo "| CPU on the play screen while music plays, 30 s | $(m cpu_play_music) % ($(r cpu_play_music)) | | goal <= 1 % |"
 echo "| CPU over a stage's intro (2.5 s from PLAY), music on | $(m cpu_intro_music) % ($(r cpu_intro_music)) | | goal <= 3 % |"

@@ -4,14 +4,16 @@
 # benchmarks, fuzz targets and the asset tools need (scripts/test,
 # scripts/make-audio: FluidSynth with its soundfont and the Vorbis coder render
 # the tunes ahead of time; the game only plays them).
-GAME="cmake make g++ pkg-config qt6-base-dev libsdl2-dev libsdl2-mixer-dev libfontconfig-dev fonts-ipafont-gothic"
-TEST="libfluidsynth-dev timgm6mb-soundfont libvorbis-dev
+GAME="cmake ninja-build g++ pkg-config qt6-base-dev libsdl2-dev libsdl2-mixer-dev libfontconfig-dev fonts-ipafont-gothic"
+TEST="make libfluidsynth-dev timgm6mb-soundfont libvorbis-dev
 libgtest-dev libbenchmark-dev libxtst-dev clang libclang-rt-14-dev xvfb xauth xdotool imagemagick sox"
 PKGS="$GAME"
 [ "${1:-}" = test ] && PKGS="$GAME $TEST"
+# One question to the package database for all of them: the game's every start asks it.
+installed=" $(dpkg-query -W -f='${Package}=${Status} ' $PKGS 2>/dev/null) "
 missing=""
 for p in $PKGS; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
+  [[ "$installed" == *" $p=install ok installed "* ]] || missing="$missing $p"
 done
 [ -z "$missing" ] && exit 0
 if [ "$(id -u)" = 0 ]; then

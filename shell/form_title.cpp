@@ -77,6 +77,11 @@ void FormTitle::buildControls() {
   ComboStg->setEditable(false);
   ComboStg->move(ui::Px(3120), ui::Px(1080));
   ComboStg->resize(ui::Px(975), ComboStg->sizeHint().height());
+  // The Gothic that stands in for the windows' font has wider digits than the
+  // one the box was laid out for: two of them would run under the arrow.
+  QStringList stages;
+  for (int n = 1; n <= LastStage; ++n) stages << QString::number(n);
+  ComboStg->fitFontTo(stages);
 
   ComCont = new ui::Button(c, QStringLiteral("PLAY"));
   ComCont->setFont(ui::GameFont(12));

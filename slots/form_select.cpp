@@ -225,5 +225,6 @@ void FormSelect::ShowStageSelect() {
   BuildStageCatalogue(slots_, story_.DataDir);
   ShowSlotCaptions();
   platform::DoEvents();
-  ShowModal();
+  // A chosen slot opens the editor or the play screen, a cancel the title.
+  ShowModal(true);
 }

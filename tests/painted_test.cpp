@@ -2,8 +2,20 @@
 // pause is painted when the pause starts, in the toolkit and on the screens
 // where it matters most (the outcome banners, the intro, the ending).
 #include <QApplication>
+#include <QEventLoop>
+#include <QTimer>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+#include <algorithm>
 #include <functional>
 #include <optional>
+
+#ifdef KORIMO_HAVE_XCB
+#include <xcb/xcb.h>
+
+#include <QGuiApplication>
+#endif
 
 #include "ending/form_ending.h"
 #include "play/form_main.h"
@@ -193,6 +205,66 @@ TEST_F(PaintedPlayTest, EachStepOfTheIntroIsOnTheScreenWhenItsTickEnds) {
 }
 
 // ---------------------------------------------------------------------------
+// A stage at rest, music off: no timer ticks but the Parts' own, nothing is
+// painted again and, on a display, nothing is asked of the X server.
+
+namespace {
+// Counts the timer ticks and paints of every object while it lives.
+class EventCount : public QObject {
+ public:
+  EventCount() { qApp->installEventFilter(this); }
+  ~EventCount() override { qApp->removeEventFilter(this); }
+  int timers = 0, paints = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* ev) override {
+    timers += ev->type() == QEvent::Timer ? 1 : 0;
+    paints += ev->type() == QEvent::Paint ? 1 : 0;
+    return false;
+  }
+};
+
+#ifdef KORIMO_HAVE_XCB
+// How many requests this program has sent the X server: the sequence number
+// of a round trip made now. Zero without a display.
+uint32_t XRequestsSoFar() {
+  if (QGuiApplication::platformName() != QLatin1String("xcb")) return 0;
+  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+  if (!c) return 0;
+  const xcb_get_input_focus_cookie_t cookie = xcb_get_input_focus(c);
+  free(xcb_get_input_focus_reply(c, cookie, nullptr));
+  return cookie.sequence;
+}
+#else
+uint32_t XRequestsSoFar() { return 0; }
+#endif
+}  // namespace
+
+TEST_F(PaintedPlayTest, AStageAtRestPaintsNothingAndAsksNothingOfTheDisplay) {
+  story().MusicOn = false;
+  startStage();
+  finishIntro();
+  advance(1000);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QCoreApplication::processEvents();
+  const uint32_t before = XRequestsSoFar();
+  EventCount seen;
+  // Ten seconds of the game's own timers, then half a second of the toolkit's.
+  advance(10000);
+  QEventLoop loop;
+  QTimer::singleShot(500, &loop, &QEventLoop::quit);
+  loop.exec();
+  const uint32_t after = XRequestsSoFar();
+  EXPECT_EQ(seen.timers, 1) << "a timer ticks at rest (the one counted ends the wait)";
+  EXPECT_EQ(seen.paints, 0) << "something is painted again at rest";
+  if (before > 0) {
+    EXPECT_EQ(after - before, 1u) << "requests to the X server at rest (the one counted asks the count)";
+  }
+  EXPECT_EQ(story().PlaySeconds, 11) << "the play-time clock runs";
+}
+
+// ---------------------------------------------------------------------------
 // The ending, reached as a player does: a play record at stage 30, continue,
 // and the hidden clear.
 
@@ -244,6 +316,58 @@ TEST_F(PaintedPlayTest, TheWholeEndingIsOnTheScreenAtEveryPause) {
   for (const Seen& s : staffPictures) {
     SCOPED_TRACE(s.step);
     EXPECT_TRUE(s.painted == s.rendered) << "the staff picture is not on the screen";
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The title's stage box: every stage number whole, clear of the drop-down arrow.
+
+namespace {
+// The first and last columns of a rectangle of an image that hold dark ink;
+// first > last when none does.
+std::pair<int, int> InkColumns(const QImage& img, const QRect& area) {
+  int first = area.right() + 1, last = area.left() - 1;
+  for (int x = area.left(); x <= area.right(); ++x)
+    for (int y = area.top(); y <= area.bottom(); ++y)
+      if (qGray(img.pixel(x, y)) < 96) {
+        first = std::min(first, x);
+        last = std::max(last, x);
+        break;
+      }
+  return {first, last};
+}
+}  // namespace
+
+TEST_F(PaintedPlayTest, EveryStageNumberOfTheTitleIsPaintedWholeBesideTheArrow) {
+  ASSERT_TRUE(QFile::copy(KORIMO_SOURCE_DIR "/tests/data/PlayInfo-stage30.DAT", path("PlayInfo.DAT")));
+  startGame();
+  ComboBox* box = forms().Title().ComboStg;
+  ASSERT_EQ(box->ListCount(), 30);
+  EXPECT_EQ(box->width(), 975 / 15) << "the box keeps its width";
+  QStyleOptionComboBox option;
+  option.initFrom(box);
+  const QRect field = box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box);
+  for (int i = 0; i < box->ListCount(); ++i) {
+    SCOPED_TRACE(box->List(i).toStdString());
+    box->setListIndex(i);
+    platform::DoEvents();
+    const QImage painted = Painted(box);
+    ASSERT_FALSE(painted.isNull());
+    const auto [first, last] = InkColumns(painted, field);
+    ASSERT_LE(first, last) << "no number painted";
+    EXPECT_LT(last, field.right()) << "the number runs into the arrow";
+    // The same number drawn on its own, nothing cut off.
+    QImage alone(field.width() * 2, painted.height(), QImage::Format_RGB32);
+    alone.fill(Qt::white);
+    {
+      QPainter p(&alone);
+      p.setFont(box->font());
+      p.setPen(Qt::black);
+      p.drawText(alone.rect(), Qt::AlignCenter, box->List(i));
+    }
+    const auto [aloneFirst, aloneLast] = InkColumns(alone, alone.rect());
+    // A pixel either way is the smoothing of the edges at another subpixel place.
+    EXPECT_NEAR(last - first, aloneLast - aloneFirst, 1) << "the number is not whole";
   }
 }
 

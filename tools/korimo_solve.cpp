@@ -11,6 +11,13 @@
 
 namespace {
 
+const char kUsage[] =
+    "usage: korimo_solve [map file] [stage number ...]\n"
+    "Prints the shortest solution of each stage as key actions, or says that none\n"
+    "exists, with the number of states searched. The map file defaults to\n"
+    "data/MapData.DAT; without stage numbers every block 1..30 it holds is solved.\n"
+    "Exits with 0 when every stage asked for has a solution.\n";
+
 int solveOne(const QString& path, int stageNo) {
   Board board;
   QString error;
@@ -38,6 +45,16 @@ int solveOne(const QString& path, int stageNo) {
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   QStringList args = app.arguments().mid(1);
+  // No option is a map file or a stage: each is answered before any file is read.
+  for (const QString& a : args) {
+    if (!a.startsWith(QLatin1Char('-'))) continue;
+    if (a == QLatin1String("-h") || a == QLatin1String("--help")) {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+    std::fprintf(stderr, "korimo_solve: unknown option %s\n%s", qPrintable(a), kUsage);
+    return 2;
+  }
   QString path = QStringLiteral("data/MapData.DAT");
   if (!args.isEmpty() && args.front().toInt() == 0) path = args.takeFirst();
   QList<int> stages;

@@ -4,6 +4,9 @@
 #include <QFontDatabase>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+#include <algorithm>
 
 #include "platform/clock.h"
 #include "ui/twips.h"
@@ -264,6 +267,23 @@ Button::Button(QWidget* parent, const QString& caption) : QPushButton(caption, p
 }
 
 ComboBox::ComboBox(QWidget* parent) : QComboBox(parent) { setEditable(false); }
+
+void ComboBox::fitFontTo(const QStringList& texts) {
+  QStyleOptionComboBox option;
+  initStyleOption(&option);
+  const QRect field = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+  // The shown text is drawn one pixel in from each side of its field.
+  const int room = field.width() - 2;
+  QFont f = font();
+  auto widest = [&texts](const QFont& font) {
+    const QFontMetrics metrics(font);
+    int w = 0;
+    for (const QString& t : texts) w = std::max(w, metrics.horizontalAdvance(t));
+    return w;
+  };
+  for (int stretch = 100; stretch > 50 && widest(f) > room; --stretch) f.setStretch(stretch - 1);
+  setFont(f);
+}
 
 OptionButton::OptionButton(QWidget* parent, const QString& caption) : QRadioButton(caption, parent) {
   connect(this, &QRadioButton::clicked, [this] {

@@ -147,6 +147,9 @@ class ComboBox : public QComboBox {
   void setListIndex(int i) { setCurrentIndex(i); }
   QString List(int i) const { return itemText(i); }
   QString Text() const { return currentText(); }
+  // Narrows the font, keeping its height, until each of the texts fits beside
+  // the drop-down arrow.
+  void fitFontTo(const QStringList& texts);
 };
 
 class OptionButton : public QRadioButton {

@@ -1,5 +1,6 @@
 #include "ui/form.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
@@ -32,6 +33,27 @@ Pointer g_screenPointer = Pointer::Default;
 std::map<const Form*, QEventLoop*>& modalLoops() {
   static std::map<const Form*, QEventLoop*> m;
   return m;
+}
+
+// Windows counted as they are shown, so a hidden window knows which ones
+// came after it.
+int g_shows = 0;
+
+// Hidden windows still on the screen, each with the count of windows shown
+// before it was hidden.
+struct LeavingWindow {
+  QPointer<Form> form;
+  int shownBefore;
+};
+std::vector<LeavingWindow>& leavingWindows() {
+  static std::vector<LeavingWindow> windows;
+  return windows;
+}
+// Forgets a window that has left (or, null, those that are gone).
+void forgetLeaving(const Form* f) {
+  auto& leaving = leavingWindows();
+  leaving.erase(std::remove_if(leaving.begin(), leaving.end(), [f](const LeavingWindow& l) { return l.form == f; }),
+                leaving.end());
 }
 
 // Windows shown that the display may not have exposed yet: nothing can be
@@ -72,22 +94,66 @@ void paintPendingChanges() {
     QEvent update(QEvent::UpdateRequest);
     QCoreApplication::sendEvent(w, &update);
   }
+  // What a new window covers may go now that it is painted.
+  HideLeavingWindows(true);
+}
+
+// A window shown in a change of screens is painted at once, and the one it
+// follows leaves the screen behind it.
+void paintOverLeavingWindows() {
+  if (!leavingWindows().empty()) platform::PaintPending();
 }
 
 }  // namespace
 
+void HideLeavingWindows(bool followedOnly) {
+  auto& leaving = leavingWindows();
+  if (leaving.empty()) return;
+  Form* newest = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    auto* f = dynamic_cast<Form*>(w);
+    if (f && f->isVisible() && !f->leaving_ && (!newest || f->shownAt_ > newest->shownAt_)) newest = f;
+  }
+  const std::vector<LeavingWindow> pending = leaving;
+  for (const LeavingWindow& l : pending) {
+    if (!l.form) continue;
+    const bool followed = newest && newest->shownAt_ > l.shownBefore;
+    if (followedOnly && !followed) continue;
+    const bool hadKeyboard = l.form->isActiveWindow();
+    l.form->leaveScreen();
+    // The next window may have asked for the keyboard while a modal window
+    // on its way out still held it.
+    if (hadKeyboard && followed) newest->activateWindow();
+  }
+  forgetLeaving(nullptr);
+}
+
 // Routes every key press of the game's windows through Form::pressKey, so key
 // preview, menu shortcuts and the default buttons behave the same for real key
-// presses and for the ones a test makes.
+// presses and for the ones a test makes. A hidden window still on the screen
+// takes no key and no click.
 class KeyRouter : public QObject {
  public:
   bool eventFilter(QObject* obj, QEvent* ev) override {
-    if (ev->type() == QEvent::Show) {
-      auto* shown = qobject_cast<QWidget*>(obj);
-      if (shown && shown->isWindow()) newlyShown().push_back(shown);
-      return false;
+    switch (ev->type()) {
+      case QEvent::Show: {
+        auto* shown = qobject_cast<QWidget*>(obj);
+        if (shown && shown->isWindow()) newlyShown().push_back(shown);
+        return false;
+      }
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonRelease:
+      case QEvent::MouseButtonDblClick:
+      case QEvent::Wheel:
+      case QEvent::ContextMenu: {
+        const Form* f = Form::formOf(qobject_cast<QWidget*>(obj));
+        return f && f->Leaving();
+      }
+      case QEvent::KeyPress:
+        break;
+      default:
+        return false;
     }
-    if (ev->type() != QEvent::KeyPress) return false;
     auto* w = qobject_cast<QWidget*>(obj);
     Form* f = Form::formOf(w);
     // Popups (an open drop-down list, a menu) keep their own keys.
@@ -102,6 +168,7 @@ class KeyRouter : public QObject {
     const int code = KeyCodeOf(ke);
     const int shift = ShiftOf(ke);
     if (code == 0) return false;
+    if (f->leaving_) return true;
     if (g_draining) {
       // Keys that waited while input was closed are dropped; menu commands still count.
       f->handleShortcut(code, shift);
@@ -117,6 +184,12 @@ Form::Form(const QString& name) : QWidget(nullptr), name_(name) {
     router = new KeyRouter();
     qApp->installEventFilter(router);
     platform::SetPendingPainter(paintPendingChanges);
+    // A hidden window that nothing followed goes when the game waits for the
+    // player, but not behind a question or a modal window on its way.
+    if (auto* dispatcher = QAbstractEventDispatcher::instance())
+      QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, router, [] {
+        if (QThread::currentThread()->loopLevel() <= 1) HideLeavingWindows();
+      });
   }
   setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                  Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
@@ -124,7 +197,10 @@ Form::Form(const QString& name) : QWidget(nullptr), name_(name) {
   setFocusPolicy(Qt::StrongFocus);
 }
 
-Form::~Form() { modalLoops().erase(this); }
+Form::~Form() {
+  modalLoops().erase(this);
+  forgetLeaving(this);
+}
 
 Form* Form::formOf(QWidget* w) {
   for (; w; w = w->parentWidget())
@@ -196,15 +272,23 @@ void Form::Load() {
 
 void Form::Show() {
   Load();
+  // Shown again before it left the screen; a modal show it had is over.
+  if (leaving_) leaveScreen();
+  shownAt_ = ++g_shows;
   show();
   raise();
   activateWindow();
+  paintOverLeavingWindows();
 }
 
-void Form::ShowModal() {
+void Form::ShowModal(bool nextScreenFollows) {
   Load();
+  if (leaving_) leaveScreen();
   setWindowModality(Qt::ApplicationModal);
+  shownModal_ = true;
+  shownAt_ = ++g_shows;
   show();
+  paintOverLeavingWindows();
   auto it = modalResponders().find(name_);
   if (it != modalResponders().end()) {
     it->second(*this);
@@ -213,17 +297,37 @@ void Form::ShowModal() {
   } else {
     QEventLoop loop;
     modalLoops()[this] = &loop;
-    if (isVisible()) loop.exec();
+    if (Visible()) loop.exec();
     modalLoops().erase(this);
   }
-  if (isVisible()) hide();
-  setWindowModality(Qt::NonModal);
+  if (!isVisible()) {
+    leaveScreen();
+  } else if (nextScreenFollows) {
+    // Modal until it is off the screen, so nothing takes input meanwhile.
+    leaving_ = true;
+    leavingWindows().push_back({this, g_shows});
+  } else {
+    leaveScreen();
+  }
 }
 
 void Form::Hide() {
-  hide();
   auto it = modalLoops().find(this);
   if (it != modalLoops().end()) it->second->quit();
+  if (!isVisible() || leaving_) return;
+  leaving_ = true;
+  // A modal window leaves as its modal show ends.
+  if (!shownModal_) leavingWindows().push_back({this, g_shows});
+}
+
+void Form::leaveScreen() {
+  leaving_ = false;
+  forgetLeaving(this);
+  hide();
+  if (shownModal_) {
+    setWindowModality(Qt::NonModal);
+    shownModal_ = false;
+  }
 }
 
 bool Form::Minimised() const { return minimised_ || isMinimized(); }
@@ -287,6 +391,7 @@ bool Form::handleShortcut(int keyCode, int shift) {
 }
 
 bool Form::pressKey(int keyCode, int shift) {
+  if (leaving_) return false;
   const bool took = takeKey(keyCode, shift);
   platform::PaintPending();
   return took;
@@ -333,7 +438,7 @@ void Form::clickCloseBox() {
 
 void Form::closeEvent(QCloseEvent* e) {
   e->ignore();
-  clickCloseBox();
+  if (!leaving_) clickCloseBox();
 }
 
 void Form::SetModalResponder(const QString& formName, std::function<void(Form&)> r) {

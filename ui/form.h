@@ -51,11 +51,20 @@ class Form : public QWidget {
   // Runs Form_Load once; Show loads the window first if needed.
   void Load();
   bool Loaded() const { return loaded_; }
+  // Shows the window. In a change of screens it returns when it is painted,
+  // and the window it follows (see Hide) has left the screen.
   void Show();
-  // Shows the window modally; returns when it hides itself.
-  void ShowModal();
+  // Shows the window modally; returns when it hides itself. With
+  // nextScreenFollows the window hands over to another screen: it leaves the
+  // screen as a hidden window does (Hide), not at once.
+  void ShowModal(bool nextScreenFollows = false);
+  // Hides the window. For the player it is gone at once: it takes no key and
+  // no click, and Visible() is false. On the screen it stays until the window
+  // shown after it is painted, so that the desktop never shows between two
+  // screens; with none to come it goes when the game next waits for the
+  // player in its main loop.
   void Hide();
-  bool Visible() const { return isVisible(); }
+  bool Visible() const { return isVisible() && !leaving_; }
   bool Minimised() const;
   void setMinimised(bool on);
   void setMousePointer(Pointer p);
@@ -82,6 +91,8 @@ class Form : public QWidget {
   static void ClearModalResponders();
 
   static Form* formOf(QWidget* w);
+  // A hidden window that is still on the screen until the next one is.
+  bool Leaving() const { return leaving_; }
 
  protected:
   void closeEvent(QCloseEvent* e) override;
@@ -90,7 +101,9 @@ class Form : public QWidget {
 
  private:
   friend class KeyRouter;
+  friend void HideLeavingWindows(bool followedOnly);
   bool takeKey(int keyCode, int shift);
+  void leaveScreen();
   void relayout();
   QString name_;
   QMenuBar* menuBar_ = nullptr;
@@ -101,8 +114,16 @@ class Form : public QWidget {
   bool keyPreview_ = false;
   bool loaded_ = false;
   bool minimised_ = false;
+  bool leaving_ = false;
+  bool shownModal_ = false;
+  // When the window was last shown, counted over all windows.
+  int shownAt_ = 0;
   Pointer pointer_ = Pointer::Default;
 };
+
+// Takes off the screen the hidden windows still on it (Form::Hide): those a
+// window shown after them now covers, or with followedOnly false all of them.
+void HideLeavingWindows(bool followedOnly = false);
 
 // The help viewer opens on F1 in any window; the platform sets this.
 void SetHelpHandler(std::function<void()> h);

@@ -1,5 +1,7 @@
 // Looks at a window's pixels on the X server, as a player's eye would.
 //
+// NAME is a window's title; ending in '*' it is the beginning of one.
+//
 //   screen_probe keys  NAME X Y W H PRESSES GAP_MS KEY [KEY...]
 //     Presses the keys in turn (through XTest), each time measuring from the
 //     press to the first changed pixel of the area (window coordinates), and
@@ -8,6 +10,12 @@
 //     Presses KEY (if given), then for MS milliseconds notes every stretch of
 //     time during which the whole area shows the colour R,G,B, and prints the
 //     longest one in ms.
+//   screen_probe gap NAME KEY MS
+//     Paints the desktop in a colour no window of the game has (a magenta),
+//     presses KEY (such as Return or ctrl+e) in the window NAME, then for MS
+//     milliseconds reads the pixel in the middle of the screen, where every
+//     window of the game stands, and prints the longest stretch during which
+//     the desktop showed there: the time between one window and the next.
 //   screen_probe start NAME RUNS PROGRAM [ARG...]
 //     Starts the program RUNS times, each time from the start to the moment
 //     the server maps its window NAME (seen as it happens, not polled for),
@@ -38,10 +46,16 @@ double msSince(Clock::time_point t0) {
   return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
 }
 
+// A name ending in '*' matches every title that begins with the rest.
+bool nameMatches(const std::string& title, const std::string& name) {
+  if (!name.empty() && name.back() == '*') return title.compare(0, name.size() - 1, name, 0, name.size() - 1) == 0;
+  return title == name;
+}
+
 Window findWindow(Display* d, Window w, const char* name) {
   char* title = nullptr;
   if (XFetchName(d, w, &title) && title) {
-    const bool match = std::strcmp(title, name) == 0;
+    const bool match = nameMatches(title, name);
     XFree(title);
     if (match) {
       XWindowAttributes a;
@@ -57,7 +71,7 @@ Window findWindow(Display* d, Window w, const char* name) {
     unsigned char* data = nullptr;
     if (XGetWindowProperty(d, w, netName, 0, 1024, False, utf8, &type, &format, &n, &after, &data) == Success &&
         data) {
-      const bool match = std::string(reinterpret_cast<char*>(data), n) == name;
+      const bool match = nameMatches(std::string(reinterpret_cast<char*>(data), n), name);
       XFree(data);
       XWindowAttributes a;
       if (match && XGetWindowAttributes(d, w, &a) && a.map_state == IsViewable) return w;
@@ -95,10 +109,22 @@ std::vector<unsigned long> grab(Display* d, Window w, const Area& a) {
   return px;
 }
 
+// A key, or a combination such as ctrl+shift+k: the modifiers are held while
+// the last key is pressed.
 void press(Display* d, const char* keyName) {
-  const KeyCode code = XKeysymToKeycode(d, XStringToKeysym(keyName));
-  XTestFakeKeyEvent(d, code, True, CurrentTime);
-  XTestFakeKeyEvent(d, code, False, CurrentTime);
+  std::vector<KeyCode> codes;
+  std::string rest = keyName;
+  for (size_t plus; (plus = rest.find('+')) != std::string::npos && plus + 1 < rest.size();) {
+    std::string modifier = rest.substr(0, plus);
+    rest = rest.substr(plus + 1);
+    if (modifier == "ctrl") modifier = "Control_L";
+    if (modifier == "shift") modifier = "Shift_L";
+    if (modifier == "alt") modifier = "Alt_L";
+    codes.push_back(XKeysymToKeycode(d, XStringToKeysym(modifier.c_str())));
+  }
+  codes.push_back(XKeysymToKeycode(d, XStringToKeysym(rest.c_str())));
+  for (KeyCode c : codes) XTestFakeKeyEvent(d, c, True, CurrentTime);
+  for (auto c = codes.rbegin(); c != codes.rend(); ++c) XTestFakeKeyEvent(d, *c, False, CurrentTime);
   XFlush(d);
 }
 
@@ -181,28 +207,61 @@ int keys(Display* d, Window w, const Area& a, int presses, int gapMs, const std:
   return 0;
 }
 
+// For MS milliseconds after a key press, the longest stretch of time during
+// which seen() held, and how many such stretches there were.
+struct Stretches {
+  double longest = 0;
+  int count = 0;
+};
+template <class Seen>
+Stretches watchFor(int ms, Seen seen) {
+  Stretches out;
+  const auto t0 = Clock::now();
+  double since = -1;
+  while (msSince(t0) < ms) {
+    const bool now = seen();
+    const double at = msSince(t0);
+    if (now && since < 0) {
+      since = at;
+      ++out.count;
+    } else if (!now && since >= 0) {
+      out.longest = std::max(out.longest, at - since);
+      since = -1;
+    }
+  }
+  if (since >= 0) out.longest = std::max(out.longest, msSince(t0) - since);
+  return out;
+}
+
 int watch(Display* d, Window w, const Area& a, unsigned long colour, int ms, const char* key) {
   if (key) {
     focus(d, w);
     press(d, key);
   }
-  const auto t0 = Clock::now();
-  double longest = 0, since = -1;
-  int stretches = 0;
-  while (msSince(t0) < ms) {
+  const Stretches bare = watchFor(ms, [&] {
     const auto px = grab(d, w, a);
-    const bool bare = !px.empty() && std::all_of(px.begin(), px.end(), [&](unsigned long p) { return p == colour; });
-    const double now = msSince(t0);
-    if (bare && since < 0) {
-      since = now;
-      ++stretches;
-    } else if (!bare && since >= 0) {
-      longest = std::max(longest, now - since);
-      since = -1;
-    }
-  }
-  if (since >= 0) longest = std::max(longest, msSince(t0) - since);
-  std::printf("longest bare stretch %.1f ms (%d stretches)\n", longest, stretches);
+    return !px.empty() && std::all_of(px.begin(), px.end(), [&](unsigned long p) { return p == colour; });
+  });
+  std::printf("longest bare stretch %.1f ms (%d stretches)\n", bare.longest, bare.count);
+  return 0;
+}
+
+int gap(Display* d, Window w, const char* key, int ms) {
+  constexpr unsigned long kDesktop = 0xFF01FE;  // in no picture or palette of the game
+  const Window root = DefaultRootWindow(d);
+  XSetWindowBackground(d, root, kDesktop);
+  XClearWindow(d, root);
+  XSync(d, False);
+  const int cx = DisplayWidth(d, DefaultScreen(d)) / 2, cy = DisplayHeight(d, DefaultScreen(d)) / 2;
+  focus(d, w);
+  press(d, key);
+  const Stretches desktop = watchFor(ms, [&] {
+    XImage* img = XGetImage(d, root, cx, cy, 1, 1, AllPlanes, ZPixmap);
+    const bool shows = img && (XGetPixel(img, 0, 0) & 0xFFFFFF) == kDesktop;
+    if (img) XDestroyImage(img);
+    return shows;
+  });
+  std::printf("longest desktop stretch %.1f ms (%d stretches)\n", desktop.longest, desktop.count);
   return 0;
 }
 
@@ -210,7 +269,7 @@ int watch(Display* d, Window w, const Area& a, unsigned long colour, int ms, con
 
 int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
-  if (argc < 8 && !(mode == "start" && argc >= 5)) {
+  if (argc < 8 && !(mode == "start" && argc >= 5) && !(mode == "gap" && argc >= 5)) {
     std::fprintf(stderr, "usage: see the head of screen_probe.cpp\n");
     return 2;
   }
@@ -228,6 +287,11 @@ int main(int argc, char** argv) {
   if (!w) {
     std::fprintf(stderr, "no window named %s\n", argv[2]);
     return 1;
+  }
+  if (mode == "gap") {
+    const int rc = gap(d, w, argv[3], std::atoi(argv[4]));
+    XCloseDisplay(d);
+    return rc;
   }
   const Area a{std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]), std::atoi(argv[6])};
   int rc = 2;
