@@ -29,3 +29,7 @@ bool IsHoleGround(const Code& ground);
 // the field (the key handler refuses border steps); an outside front cell reads
 // as a wall and gives MoveBlocked.
 int16_t ClassifyMove(const Board& b);
+
+// The block that a step of this kind pushes ahead of the hero: 'S' a stone, 'P'
+// a PX block, '\0' none.
+char PushedBlock(int16_t kind);

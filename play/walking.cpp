@@ -13,6 +13,21 @@ namespace {
 // Walk pictures by facing (1..4) and walk frame; the middle one is the standing picture.
 constexpr int kWalkPictures[5][3] = {{1, 0, 2}, {8, 19, 9}, {4, 3, 5}, {6, 18, 7}, {1, 0, 2}};
 
+// The sprite of a piece on the field by its object letter and sprite index;
+// none for another letter or an index beyond its pool.
+ui::ImageSprite* pieceSprite(FormMain& f, char letter, int index) {
+  auto pick = [index](auto& pool) -> ui::ImageSprite* {
+    return index >= 0 && index < static_cast<int>(pool.size()) ? pool[index] : nullptr;
+  };
+  switch (letter) {
+    case 'Y': return pick(f.ImgYFlw);
+    case 'R': return pick(f.ImgRFlw);
+    case 'S': return pick(f.ImgStone);
+    case 'P': return pick(f.ImgPX);
+    default: return nullptr;
+  }
+}
+
 bool onBorderFacing(const Board& g) {
   return (g.HeroFacing == 1 && g.HeroCol == 0) || (g.HeroFacing == 2 && g.HeroRow == 0) ||
          (g.HeroFacing == 3 && g.HeroCol == 9) || (g.HeroFacing == 4 && g.HeroRow == 9);
@@ -105,18 +120,8 @@ void FormMain::Walk() {
 void FormMain::LetUsWalk() {
   Board& g = session_.board();
   ui::ImageSprite* block = nullptr;
-  if (!IsFrontOutside(g)) {
-    const int n = g.ObjectMap[GetFrontCol(g)][GetFrontRow(g)].lastTwoValue();
-    switch (g.MoveKind) {
-      case 4: case 5: case 6: case 7: case 9: case 15: case 20: case 21:
-        if (n >= 0 && n < 30) block = ImgStone[n];
-        break;
-      case 10: case 11: case 12: case 13: case 14: case 16: case 18: case 19:
-        if (n >= 0 && n < 30) block = ImgPX[n];
-        break;
-      default: break;
-    }
-  }
+  if (!IsFrontOutside(g))
+    block = pieceSprite(*this, PushedBlock(g.MoveKind), g.ObjectMap[GetFrontCol(g)][GetFrontRow(g)].lastTwoValue());
   const double w = ImgPirol->WidthTwips(), h = ImgPirol->HeightTwips();
   double dx = 0, dy = 0;
   switch (g.HeroFacing) {
@@ -162,16 +167,7 @@ void FormMain::ShowSplash(int16_t Col, int16_t Row) {
 void ScreenEffects::sound(int n) { f_.music_.PlaySoundEffect(static_cast<int16_t>(n)); }
 
 void ScreenEffects::hideSprite(char letter, int index) {
-  auto hide = [&](auto& pool) {
-    if (index >= 0 && index < static_cast<int>(pool.size())) pool[index]->setVisibleFlag(false);
-  };
-  switch (letter) {
-    case 'Y': hide(f_.ImgYFlw); break;
-    case 'R': hide(f_.ImgRFlw); break;
-    case 'S': hide(f_.ImgStone); break;
-    case 'P': hide(f_.ImgPX); break;
-    default: break;
-  }
+  if (ui::ImageSprite* piece = pieceSprite(f_, letter, index)) piece->setVisibleFlag(false);
 }
 
 void ScreenEffects::paintTile(int col, int row, const Code& ground) { f_.PaintTile(col, row, ground); }
