@@ -1,11 +1,12 @@
-// The play keys, the walk of one step in quarter steps, and the screen's side
-// of the step application.
+// The play keys: each runs its rule (play/key_rules.h), and the screen shows
+// it: the walk of one step in quarter steps, the pictures, and the screen's
+// side of the rules' effects.
 #include "common/codes.h"
 #include "common/music.h"
 #include "play/form_main.h"
+#include "play/key_rules.h"
 #include "play/move_rule.h"
 #include "play/screen_effects.h"
-#include "play/step_rules.h"
 #include "platform/clock.h"
 #include "ui/keys.h"
 
@@ -27,11 +28,6 @@ ui::ImageSprite* pieceSprite(FormMain& f, char letter, int index) {
     default: return nullptr;
   }
 }
-
-bool onBorderFacing(const Board& g) {
-  return (g.HeroFacing == 1 && g.HeroCol == 0) || (g.HeroFacing == 2 && g.HeroRow == 0) ||
-         (g.HeroFacing == 3 && g.HeroCol == 9) || (g.HeroFacing == 4 && g.HeroRow == 9);
-}
 }  // namespace
 
 void FormMain::Form_KeyDown(int KeyCode, int Shift) {
@@ -44,13 +40,11 @@ void FormMain::Form_KeyDown(int KeyCode, int Shift) {
     return;
   }
   if (Shift == ui::ShiftMaskShift) {
-    g.HeroFacing = static_cast<int16_t>(g.HeroFacing + 1);
-    if (g.HeroFacing == 5) g.HeroFacing = 1;
-    music_.PlaySoundEffect(SoundTurn);
+    TurnHero(g, *fx_);
     ImgPirol->setPicture(standingPicture(g.HeroFacing));
     return;
   }
-  int facing = 0;
+  int16_t facing = 0;
   switch (KeyCode) {
     case ui::vbKeyLeft: case ui::vbKeyNumpad0 + 4: facing = 1; break;
     case ui::vbKeyUp: case ui::vbKeyNumpad0 + 8: facing = 2; break;
@@ -59,15 +53,8 @@ void FormMain::Form_KeyDown(int KeyCode, int Shift) {
     default: break;
   }
   if (facing) {
-    g.HeroFacing = static_cast<int16_t>(facing);
-    if (onBorderFacing(g)) return;
-    const int16_t kind = ClassifyMove(g);
-    // The plain pushes sound as the walk begins.
-    if (kind == MovePushStone) music_.PlaySoundEffect(SoundPushStone);
-    if (kind == MovePushPx) music_.PlaySoundEffect(SoundPushPx);
-    g.MoveKind = kind;
-    if (kind == MoveBlocked) return;
-    Walk();
+    // A refused step shows nothing: the hero keeps his picture.
+    if (StepHero(g, facing, *fx_) != MoveBlocked) endWalk();
     return;
   }
   switch (KeyCode) {
@@ -75,33 +62,14 @@ void FormMain::Form_KeyDown(int KeyCode, int Shift) {
       EndStage(OutcomeGiveUp);
       return;
     case ui::vbKeyX:
-      if (g.GroundMap[g.HeroCol][g.HeroRow] == "28") {
+      if (StartJumpCharge(g, *fx_)) {
         session_.startCharging();
-        music_.PlaySoundEffect(SoundCharge);
         TimerJump.setEnabled(true);
-      } else {
-        music_.PlaySoundEffect(SoundJumpCancel);
       }
       return;
-    case ui::vbKeyZ: {
-      if (IsFrontOutside(g)) {
-        music_.PlaySoundEffect(SoundRefuse);
-        return;
-      }
-      const int fc = GetFrontCol(g), fr = GetFrontRow(g);
-      const Code ground = g.GroundMap[fc][fr];
-      if (g.ObjectMap[fc][fr] == "NO" && (ground == "20" || ground == "22")) {
-        g.ObjectMap[fc][fr] = "EH";
-        music_.PlaySoundEffect(SoundDig);
-        const int hole = 13 + (ground.value() - 20) / 2;
-        PicMain->PaintPicture(PicElm[hole], fc * ImgPirol->WidthTwips(), fr * ImgPirol->HeightTwips());
-        g.GroundMap[fc][fr] = Code(QString::number(hole).toStdString());
-        AnswerDig();
-      } else {
-        music_.PlaySoundEffect(SoundRefuse);
-      }
+    case ui::vbKeyZ:
+      DigFront(g, *fx_);
       return;
-    }
     default:
       return;
   }
@@ -109,12 +77,12 @@ void FormMain::Form_KeyDown(int KeyCode, int Shift) {
 
 void FormMain::Walk() {
   setKeyPreview(false);
+  LetUsWalk();
   while (QuarterStep < 4) {
-    LetUsWalk();
     platform::DoEvents();
-    platform::Sleep(QuarterStep < 4 ? session_.StepDelayMs() : 0);
+    platform::Sleep(session_.StepDelayMs());
+    LetUsWalk();
   }
-  setKeyPreview(true);
 }
 
 void FormMain::LetUsWalk() {
@@ -137,18 +105,20 @@ void FormMain::LetUsWalk() {
   ImgPirol->setPicture(PicElm[kWalkPictures[facing][WalkFrame]]);
   WalkFrame = (WalkFrame + 1) % 3;
   ++QuarterStep;
-  if (QuarterStep <= 3) return;
-  FinishStep();
+}
+
+// After the walked step has been applied: its outcome, if any, then the hero
+// stands (facing down once the stage has ended) and the keys come back.
+void FormMain::endWalk() {
+  runReportedOutcome();
+  Board& g = session_.board();
   if (session_.StageRunning() == 0) {
     platform::DoEvents();
     g.HeroFacing = 4;
   }
   ImgPirol->setPicture(standingPicture(g.HeroFacing));
-}
-
-void FormMain::FinishStep() {
-  ::FinishStep(session_.board(), *fx_);
-  runReportedOutcome();
+  platform::DoEvents();
+  setKeyPreview(true);
 }
 
 void FormMain::ShowSplash(int16_t Col, int16_t Row) {
@@ -181,6 +151,9 @@ void ScreenEffects::heroMoved(int col, int row, int actKind) {
     f_.AnswerAppend(static_cast<int16_t>(col), static_cast<int16_t>(row), static_cast<int16_t>(actKind));
   platform::DoEvents();
 }
+
+void ScreenEffects::walkStep() { f_.Walk(); }
+void ScreenEffects::dug(int, int) { f_.AnswerDig(); }
 
 void ScreenEffects::showNext(int picture) {
   if (picture >= 0 && picture < static_cast<int>(f_.PicElm.size())) f_.PicNext->setPicture(f_.PicElm[picture]);
