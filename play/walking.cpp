@@ -75,6 +75,7 @@ void FormMain::Form_KeyDown(int KeyCode, int Shift) {
   }
 }
 
+// The keys stay off from here until the walked step has been applied (endWalk).
 void FormMain::Walk() {
   setKeyPreview(false);
   LetUsWalk();
