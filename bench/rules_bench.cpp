@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "common/codes.h"
+#include "play/key_rules.h"
 #include "play/landing_rules.h"
 #include "play/move_rule.h"
 #include "play/rule_effects.h"
@@ -34,7 +35,7 @@ void BM_ClassifyAndFinishStep(benchmark::State& state) {
   for (auto _ : state) {
     b.MoveKind = ClassifyMove(b);
     if (b.MoveKind == MoveBlocked) {
-      b.HeroFacing = static_cast<int16_t>(b.HeroFacing % 4 + 1);  // turn clockwise at a wall
+      TurnHero(b, fx);  // clockwise at a wall
     } else {
       FinishStep(b, fx);
     }

@@ -64,10 +64,11 @@ void FormMain::PutGuide(const QString& LocStr, const QString& ActStr) {
     TimerAns.setEnabled(false);
     return;
   }
-  session_.setGuideKind(static_cast<int16_t>(kind));
   const int loc = leadingValue(LocStr);
+  session_.setGuideKind(static_cast<int16_t>(kind));
+  session_.setGuideCell(static_cast<int16_t>(loc / 10), static_cast<int16_t>(loc % 10));
   ImgGuide->setPicture(PicGuide[kind]);
-  ImgGuide->moveTwips((loc / 10) * cellW(), (loc % 10) * cellH());
+  ImgGuide->moveTwips(session_.GuideCol() * cellW(), session_.GuideRow() * cellH());
 }
 
 void FormMain::CheckGuideNext(int16_t ActMode) {
@@ -75,10 +76,8 @@ void FormMain::CheckGuideNext(int16_t ActMode) {
   const QString& answer = session_.AnswerText();
   const int col = ActMode == 1 ? GetFrontCol(g) : g.HeroCol;
   const int row = ActMode == 1 ? GetFrontRow(g) : g.HeroRow;
-  const int shownCol = static_cast<int>(ImgGuide->LeftTwips() / cellW());
-  const int shownRow = static_cast<int>(ImgGuide->TopTwips() / cellH());
   if (answer.size() < 3) return;
-  if (col != shownCol || row != shownRow || session_.GuideKind() != ActMode) return;
+  if (col != session_.GuideCol() || row != session_.GuideRow() || session_.GuideKind() != ActMode) return;
   session_.dropAnswerStep();
   PutGuide(answer.mid(1, 2), answer.left(1));
   if (ActMode == 0) music_.PlaySoundEffect(SoundGuideStep);

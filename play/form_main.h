@@ -86,7 +86,6 @@ class FormMain : public ui::Form {
   // Play keys and walking.
   void Form_KeyDown(int KeyCode, int Shift) override;
   void Walk();
-  void FinishStep();
 
   // Outcome, jumping, answers.
   void PicAdvice_KeyDown(int KeyCode, int Shift);
@@ -133,6 +132,7 @@ class FormMain : public ui::Form {
 
   // Walking.
   void LetUsWalk();
+  void endWalk();
   void ShowSplash(int16_t Col, int16_t Row);
 
   // Outcome. A rule's outcome waits until the rule has returned.

@@ -86,3 +86,28 @@ int16_t ClassifyMove(const Board& b) {
       return MoveBlocked;
   }
 }
+
+char PushedBlock(int16_t kind) {
+  switch (kind) {
+    case MovePushStone:
+    case MoveSinkStone:
+    case MoveStoneOnFlower:
+    case MoveStoneFillsHole13:
+    case MoveStoneFillsHole14:
+    case MovePushStoneOnHazard:
+    case MoveStoneFillsHole38:
+    case MoveStoneFillsHole39:
+      return 'S';
+    case MovePushPx:
+    case MovePxIntoWater:
+    case MovePxOnFlower:
+    case MovePxFillsHole13:
+    case MovePxFillsHole14:
+    case MovePushPxOnHazard:
+    case MovePxFillsHole38:
+    case MovePxFillsHole39:
+      return 'P';
+    default:
+      return '\0';
+  }
+}

@@ -3,10 +3,10 @@
 // in front of him and the cell beyond it, before the step is walked.
 //
 // Pure functions over a Board, shared by the play screen, the stage solver and
-// the tests. They play no sound: the play screen plays SoundPushStone (1) right
-// before it uses kind MovePushStone (4) and SoundPushPx (10) right before kind
-// MovePushPx (10), so a plain push sounds as the walk begins; every other kind
-// sounds, if at all, when the step is finished (FinishStep).
+// the tests. They play no sound: the step (StepHero) plays SoundPushStone (1)
+// for kind MovePushStone (4) and SoundPushPx (10) for kind MovePushPx (10), so a
+// plain push sounds as the walk begins; every other kind sounds, if at all, when
+// the step is finished (FinishStep).
 #include <cstdint>
 
 #include "common/board.h"
@@ -29,3 +29,7 @@ bool IsHoleGround(const Code& ground);
 // the field (the key handler refuses border steps); an outside front cell reads
 // as a wall and gives MoveBlocked.
 int16_t ClassifyMove(const Board& b);
+
+// The block that a step of this kind pushes ahead of the hero: 'S' a stone, 'P'
+// a PX block, '\0' none.
+char PushedBlock(int16_t kind);

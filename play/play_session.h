@@ -75,6 +75,13 @@ class PlaySession {
   // The kind of the step the guide shows.
   int16_t GuideKind() const { return GuideKind_; }
   void setGuideKind(int16_t kind) { GuideKind_ = kind; }
+  // The cell of the step the guide shows, where its mark stands.
+  int16_t GuideCol() const { return GuideCol_; }
+  int16_t GuideRow() const { return GuideRow_; }
+  void setGuideCell(int16_t col, int16_t row) {
+    GuideCol_ = col;
+    GuideRow_ = row;
+  }
 
   // The pause after each quarter step of a walk.
   int16_t StepDelayMs() const { return StepDelayMs_; }
@@ -94,5 +101,7 @@ class PlaySession {
   int16_t ZubRow_ = 0;
   QString AnswerText_;
   int16_t GuideKind_ = 0;
+  int16_t GuideCol_ = 0;
+  int16_t GuideRow_ = 0;
   int16_t StepDelayMs_ = 0;
 };

@@ -1,9 +1,9 @@
 #pragma once
-// What the board rules ask of whoever shows them. The rules (FinishStep,
-// CountPick, OpenGates, the landing of a jump) make every decision and every
-// change to the Board themselves, and call these methods in the order the game
-// plays them, so the play screen reproduces the sounds and pictures exactly and
-// the stage solver runs the same rules with NullEffects.
+// What the board rules ask of whoever shows them. The rules (the play keys'
+// rules, FinishStep, CountPick, OpenGates, the landing of a jump) make every
+// decision and every change to the Board themselves, and call these methods in
+// the order the game plays them, so the play screen reproduces the sounds and
+// pictures exactly and the stage solver runs the same rules with NullEffects.
 //
 // After any call of endStage the rule that made it returns at once and touches
 // the Board no more: the play screen runs the outcome (its banner, the rebuild
@@ -18,6 +18,9 @@ class StepEffects {
 
   // Starts sound effect n and returns at once.
   virtual void sound(int n) = 0;
+  // The walk of a step along the facing, a pushed block moving with the hero;
+  // returns when he has reached the front cell, before the step is applied.
+  virtual void walkStep() = 0;
   // Hides sprite index of a pool: 'Y', 'R' (flowers), 'S' (stones), 'P' (PX blocks).
   virtual void hideSprite(char letter, int index) = 0;
   // Repaints the tile of a cell with the picture of its new ground code.
@@ -32,6 +35,9 @@ class StepEffects {
   // guide, records the step in answer-making mode and lets pending events run.
   // actKind 0 is a walk, 2 a landing.
   virtual void heroMoved(int col, int row, int actKind) = 0;
+  // The front cell (col, row) has just been dug: the screen records the dig in
+  // answer-making mode, or checks it against the answer guide.
+  virtual void dug(int col, int row) = 0;
   // The NEXT box shows picture 10 (yellow), 11 (red) or 17 (empty).
   virtual void showNext(int picture) = 0;
   // Around the gate repaint: key input off, then events run and key input on.
@@ -85,6 +91,7 @@ class NullEffects : public LandingEffects {
     if (soundCount < MaxSounds) sounds[soundCount] = static_cast<int16_t>(n);
     ++soundCount;
   }
+  void walkStep() override {}
   void hideSprite(char, int) override {}
   void paintTile(int, int, const Code&) override {}
   void showSplash(int, int) override {}
@@ -94,6 +101,7 @@ class NullEffects : public LandingEffects {
     ++endStageCalls;
   }
   void heroMoved(int, int, int) override {}
+  void dug(int, int) override {}
   void showNext(int) override {}
   void beginGates() override {}
   void endGates() override {}

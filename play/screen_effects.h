@@ -9,12 +9,14 @@ class ScreenEffects : public LandingEffects {
  public:
   explicit ScreenEffects(FormMain& f) : f_(f) {}
   void sound(int n) override;
+  void walkStep() override;
   void hideSprite(char letter, int index) override;
   void paintTile(int col, int row, const Code& ground) override;
   void showSplash(int col, int row) override;
   void spinHero() override;
   void endStage(int outcome) override;
   void heroMoved(int col, int row, int actKind) override;
+  void dug(int col, int row) override;
   void showNext(int picture) override;
   void beginGates() override;
   void endGates() override;

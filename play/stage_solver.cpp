@@ -6,9 +6,9 @@
 #include "common/codes.h"
 #include "common/stage_block.h"
 #include "platform/text_file.h"
+#include "play/key_rules.h"
 #include "play/landing_rules.h"
 #include "play/move_rule.h"
-#include "play/step_rules.h"
 
 namespace {
 
@@ -55,9 +55,7 @@ Code groundCode(uint8_t v) {
   return Code(std::string_view(text, 2));
 }
 
-bool canChangeGround(const Code& g) {
-  return g == Ground::LightGrass || g == Ground::DarkGrass || IsHoleGround(g) || g == Ground::GateClosed;
-}
+bool canChangeGround(const Code& g) { return IsDiggableGround(g) || IsHoleGround(g) || g == Ground::GateClosed; }
 
 bool isTrackedCell(const Code& g) { return g.walkable() || IsHoleGround(g) || g == Ground::GateClosed; }
 
@@ -74,7 +72,7 @@ class StateCodec {
         if (isTrackedCell(g)) objectCells_.push_back(static_cast<uint8_t>(c * FieldSize + r));
         if (canChangeGround(g)) groundCells_.push_back(static_cast<uint8_t>(c * FieldSize + r));
         wall_[c][r] = isPermanentWall(g);
-        diggable_[c][r] = g == Ground::LightGrass || g == Ground::DarkGrass;
+        diggable_[c][r] = IsDiggableGround(g);
       }
     }
     size_ = objectCells_.size() + groundCells_.size() + ExtraBytes;
@@ -161,7 +159,7 @@ class StateCodec {
       const int c = cell / FieldSize, r = cell % FieldSize;
       const Code& g = b.GroundMap[c][r];
       const char o = b.ObjectMap[c][r].first();
-      if (o == 'E' || g == Ground::LightGrass || g == Ground::DarkGrass) ++holesLeft;
+      if (o == 'E' || IsDiggableGround(g)) ++holesLeft;
       if (o != 'P') continue;
       ++pxLeft;
       // A PX block with a lasting wall on one side across each axis can never move.
@@ -286,40 +284,23 @@ bool ParseActionText(std::string_view line, KeyAction* out) {
   return false;
 }
 
-bool DigFront(Board& b) {
-  if (IsFrontOutside(b)) return false;
-  const int fc = GetFrontCol(b), fr = GetFrontRow(b);
-  const Code g = b.GroundMap[fc][fr];
-  if (b.ObjectMap[fc][fr] != Object::None) return false;
-  if (g != Ground::LightGrass && g != Ground::DarkGrass) return false;
-  b.ObjectMap[fc][fr] = Object::OpenHole;
-  b.GroundMap[fc][fr] = g == Ground::LightGrass ? Ground::HoleLightGrass : Ground::HoleDarkGrass;
-  return true;
-}
-
 int ApplyAction(Board& b, const KeyAction& a, NullEffects& fx) {
   fx.clear();
   switch (a.kind) {
     case KeyKind::Left:
     case KeyKind::Up:
     case KeyKind::Right:
-    case KeyKind::Down: {
-      b.HeroFacing = static_cast<int16_t>(static_cast<int>(a.kind) + 1);
-      // A step off the field's border is refused before the rule is asked.
-      if (IsFrontOutside(b)) break;
-      b.MoveKind = ClassifyMove(b);
-      if (b.MoveKind == MoveBlocked) break;
-      FinishStep(b, fx);
+    case KeyKind::Down:
+      StepHero(b, static_cast<int16_t>(static_cast<int>(a.kind) + 1), fx);
       break;
-    }
     case KeyKind::Turn:
-      b.HeroFacing = static_cast<int16_t>(b.HeroFacing % 4 + 1);
+      TurnHero(b, fx);
       break;
     case KeyKind::Dig:
-      DigFront(b);
+      DigFront(b, fx);
       break;
     case KeyKind::Jump: {
-      if (b.groundAt(b.HeroCol, b.HeroRow) != Ground::JumpPad) break;
+      if (!StartJumpCharge(b, fx)) break;
       const int16_t cells = JumpDistance(b, a.charge);
       if (cells > 0) JumpHero(b, cells, false, fx);
       break;

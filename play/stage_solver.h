@@ -1,7 +1,7 @@
 #pragma once
 // The stage solver: a breadth-first search over whole play states that finds
 // the shortest list of key actions clearing a stage. It drives the very board
-// rules the play screen uses (ClassifyMove, FinishStep, JumpHero with
+// rules the play screen uses (the play keys' rules and JumpHero with
 // NullEffects), so a solution it finds is one the game accepts.
 //
 // Key actions are what the player presses: an arrow (face, then step if the
@@ -31,11 +31,7 @@ std::string ActionText(const KeyAction& a);
 // Reads one solution-file line; false for anything else (blank lines included).
 bool ParseActionText(std::string_view line, KeyAction* out);
 
-// The Z key: digs light or dark grass in front of the hero into an open hole.
-// Returns true when it dug; a refused dig changes nothing.
-bool DigFront(Board& b);
-
-// Plays one key action on the board as the play keys do. Returns the outcome
+// Plays one key action on the board by the play keys' rules. Returns the outcome
 // the action ended the stage with, or -1 while the stage still runs. fx keeps
 // the outcome; it is cleared first.
 int ApplyAction(Board& b, const KeyAction& a, NullEffects& fx);

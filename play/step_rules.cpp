@@ -112,7 +112,7 @@ bool FinishStep(Board& b, StepEffects& fx) {
     }
     case MovePushStone:
     case MovePushPx:
-      // The move rule's caller has played the push sound as the walk began.
+      // StepHero has played the push sound as the walk began.
       moveHero(b, fx, s, true);
       return false;
     case MoveSinkStone:

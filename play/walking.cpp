@@ -1,11 +1,12 @@
-// The play keys, the walk of one step in quarter steps, and the screen's side
-// of the step application.
+// The play keys: each runs its rule (play/key_rules.h), and the screen shows
+// it: the walk of one step in quarter steps, the pictures, and the screen's
+// side of the rules' effects.
 #include "common/codes.h"
 #include "common/music.h"
 #include "play/form_main.h"
+#include "play/key_rules.h"
 #include "play/move_rule.h"
 #include "play/screen_effects.h"
-#include "play/step_rules.h"
 #include "platform/clock.h"
 #include "ui/keys.h"
 
@@ -13,9 +14,19 @@ namespace {
 // Walk pictures by facing (1..4) and walk frame; the middle one is the standing picture.
 constexpr int kWalkPictures[5][3] = {{1, 0, 2}, {8, 19, 9}, {4, 3, 5}, {6, 18, 7}, {1, 0, 2}};
 
-bool onBorderFacing(const Board& g) {
-  return (g.HeroFacing == 1 && g.HeroCol == 0) || (g.HeroFacing == 2 && g.HeroRow == 0) ||
-         (g.HeroFacing == 3 && g.HeroCol == 9) || (g.HeroFacing == 4 && g.HeroRow == 9);
+// The sprite of a piece on the field by its object letter and sprite index;
+// none for another letter or an index beyond its pool.
+ui::ImageSprite* pieceSprite(FormMain& f, char letter, int index) {
+  auto pick = [index](auto& pool) -> ui::ImageSprite* {
+    return index >= 0 && index < static_cast<int>(pool.size()) ? pool[index] : nullptr;
+  };
+  switch (letter) {
+    case 'Y': return pick(f.ImgYFlw);
+    case 'R': return pick(f.ImgRFlw);
+    case 'S': return pick(f.ImgStone);
+    case 'P': return pick(f.ImgPX);
+    default: return nullptr;
+  }
 }
 }  // namespace
 
@@ -29,13 +40,11 @@ void FormMain::Form_KeyDown(int KeyCode, int Shift) {
     return;
   }
   if (Shift == ui::ShiftMaskShift) {
-    g.HeroFacing = static_cast<int16_t>(g.HeroFacing + 1);
-    if (g.HeroFacing == 5) g.HeroFacing = 1;
-    music_.PlaySoundEffect(SoundTurn);
+    TurnHero(g, *fx_);
     ImgPirol->setPicture(standingPicture(g.HeroFacing));
     return;
   }
-  int facing = 0;
+  int16_t facing = 0;
   switch (KeyCode) {
     case ui::vbKeyLeft: case ui::vbKeyNumpad0 + 4: facing = 1; break;
     case ui::vbKeyUp: case ui::vbKeyNumpad0 + 8: facing = 2; break;
@@ -44,15 +53,8 @@ void FormMain::Form_KeyDown(int KeyCode, int Shift) {
     default: break;
   }
   if (facing) {
-    g.HeroFacing = static_cast<int16_t>(facing);
-    if (onBorderFacing(g)) return;
-    const int16_t kind = ClassifyMove(g);
-    // The plain pushes sound as the walk begins.
-    if (kind == MovePushStone) music_.PlaySoundEffect(SoundPushStone);
-    if (kind == MovePushPx) music_.PlaySoundEffect(SoundPushPx);
-    g.MoveKind = kind;
-    if (kind == MoveBlocked) return;
-    Walk();
+    // A refused step shows nothing: the hero keeps his picture.
+    if (StepHero(g, facing, *fx_) != MoveBlocked) endWalk();
     return;
   }
   switch (KeyCode) {
@@ -60,63 +62,35 @@ void FormMain::Form_KeyDown(int KeyCode, int Shift) {
       EndStage(OutcomeGiveUp);
       return;
     case ui::vbKeyX:
-      if (g.GroundMap[g.HeroCol][g.HeroRow] == "28") {
+      if (StartJumpCharge(g, *fx_)) {
         session_.startCharging();
-        music_.PlaySoundEffect(SoundCharge);
         TimerJump.setEnabled(true);
-      } else {
-        music_.PlaySoundEffect(SoundJumpCancel);
       }
       return;
-    case ui::vbKeyZ: {
-      if (IsFrontOutside(g)) {
-        music_.PlaySoundEffect(SoundRefuse);
-        return;
-      }
-      const int fc = GetFrontCol(g), fr = GetFrontRow(g);
-      const Code ground = g.GroundMap[fc][fr];
-      if (g.ObjectMap[fc][fr] == "NO" && (ground == "20" || ground == "22")) {
-        g.ObjectMap[fc][fr] = "EH";
-        music_.PlaySoundEffect(SoundDig);
-        const int hole = 13 + (ground.value() - 20) / 2;
-        PicMain->PaintPicture(PicElm[hole], fc * ImgPirol->WidthTwips(), fr * ImgPirol->HeightTwips());
-        g.GroundMap[fc][fr] = Code(QString::number(hole).toStdString());
-        AnswerDig();
-      } else {
-        music_.PlaySoundEffect(SoundRefuse);
-      }
+    case ui::vbKeyZ:
+      DigFront(g, *fx_);
       return;
-    }
     default:
       return;
   }
 }
 
+// The keys stay off from here until the walked step has been applied (endWalk).
 void FormMain::Walk() {
   setKeyPreview(false);
+  LetUsWalk();
   while (QuarterStep < 4) {
-    LetUsWalk();
     platform::DoEvents();
-    platform::Sleep(QuarterStep < 4 ? session_.StepDelayMs() : 0);
+    platform::Sleep(session_.StepDelayMs());
+    LetUsWalk();
   }
-  setKeyPreview(true);
 }
 
 void FormMain::LetUsWalk() {
   Board& g = session_.board();
   ui::ImageSprite* block = nullptr;
-  if (!IsFrontOutside(g)) {
-    const int n = g.ObjectMap[GetFrontCol(g)][GetFrontRow(g)].lastTwoValue();
-    switch (g.MoveKind) {
-      case 4: case 5: case 6: case 7: case 9: case 15: case 20: case 21:
-        if (n >= 0 && n < 30) block = ImgStone[n];
-        break;
-      case 10: case 11: case 12: case 13: case 14: case 16: case 18: case 19:
-        if (n >= 0 && n < 30) block = ImgPX[n];
-        break;
-      default: break;
-    }
-  }
+  if (!IsFrontOutside(g))
+    block = pieceSprite(*this, PushedBlock(g.MoveKind), g.ObjectMap[GetFrontCol(g)][GetFrontRow(g)].lastTwoValue());
   const double w = ImgPirol->WidthTwips(), h = ImgPirol->HeightTwips();
   double dx = 0, dy = 0;
   switch (g.HeroFacing) {
@@ -132,18 +106,20 @@ void FormMain::LetUsWalk() {
   ImgPirol->setPicture(PicElm[kWalkPictures[facing][WalkFrame]]);
   WalkFrame = (WalkFrame + 1) % 3;
   ++QuarterStep;
-  if (QuarterStep <= 3) return;
-  FinishStep();
+}
+
+// After the walked step has been applied: its outcome, if any, then the hero
+// stands (facing down once the stage has ended) and the keys come back.
+void FormMain::endWalk() {
+  runReportedOutcome();
+  Board& g = session_.board();
   if (session_.StageRunning() == 0) {
     platform::DoEvents();
     g.HeroFacing = 4;
   }
   ImgPirol->setPicture(standingPicture(g.HeroFacing));
-}
-
-void FormMain::FinishStep() {
-  ::FinishStep(session_.board(), *fx_);
-  runReportedOutcome();
+  platform::DoEvents();
+  setKeyPreview(true);
 }
 
 void FormMain::ShowSplash(int16_t Col, int16_t Row) {
@@ -162,16 +138,7 @@ void FormMain::ShowSplash(int16_t Col, int16_t Row) {
 void ScreenEffects::sound(int n) { f_.music_.PlaySoundEffect(static_cast<int16_t>(n)); }
 
 void ScreenEffects::hideSprite(char letter, int index) {
-  auto hide = [&](auto& pool) {
-    if (index >= 0 && index < static_cast<int>(pool.size())) pool[index]->setVisibleFlag(false);
-  };
-  switch (letter) {
-    case 'Y': hide(f_.ImgYFlw); break;
-    case 'R': hide(f_.ImgRFlw); break;
-    case 'S': hide(f_.ImgStone); break;
-    case 'P': hide(f_.ImgPX); break;
-    default: break;
-  }
+  if (ui::ImageSprite* piece = pieceSprite(f_, letter, index)) piece->setVisibleFlag(false);
 }
 
 void ScreenEffects::paintTile(int col, int row, const Code& ground) { f_.PaintTile(col, row, ground); }
@@ -185,6 +152,9 @@ void ScreenEffects::heroMoved(int col, int row, int actKind) {
     f_.AnswerAppend(static_cast<int16_t>(col), static_cast<int16_t>(row), static_cast<int16_t>(actKind));
   platform::DoEvents();
 }
+
+void ScreenEffects::walkStep() { f_.Walk(); }
+void ScreenEffects::dug(int, int) { f_.AnswerDig(); }
 
 void ScreenEffects::showNext(int picture) {
   if (picture >= 0 && picture < static_cast<int>(f_.PicElm.size())) f_.PicNext->setPicture(f_.PicElm[picture]);

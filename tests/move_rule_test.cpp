@@ -100,6 +100,18 @@ TEST(IsHazardGround, ExactTwoCharacterCodes) {
     EXPECT_EQ(IsHazardGround(Code(code)), 0) << "'" << code << "'";
 }
 
+TEST(PushedBlock, StoneAndPxKindsByTheirStoredNumbers) {
+  // The numbers of the stored kinds: the stone's are not one run, nor the PX block's.
+  const std::string expected = "....SSSS.SPPPPPSP.PPSS";
+  ASSERT_EQ(static_cast<int>(expected.size()), MoveKindCount);
+  for (int16_t kind = 0; kind < MoveKindCount; ++kind) {
+    const char block = PushedBlock(kind);
+    EXPECT_EQ(block ? block : '.', expected[kind]) << "kind " << kind;
+  }
+  EXPECT_EQ(PushedBlock(-1), '\0');
+  EXPECT_EQ(PushedBlock(MoveKindCount), '\0');
+}
+
 struct FrontCase {
   int16_t col, row, facing;
   int16_t frontCol, frontRow, outside;

@@ -38,6 +38,7 @@ class RecordingEffects : public LandingEffects {
   int16_t UserMapPlay = 0;
 
   void sound(int n) override { add("sound " + std::to_string(n)); }
+  void walkStep() override { add("walk"); }
   void hideSprite(char letter, int index) override { add(std::string("hide ") + letter + ' ' + std::to_string(index)); }
   void paintTile(int col, int row, const Code& g) override { add("paint " + cell(col, row) + ' ' + g.str()); }
   void showSplash(int col, int row) override { add("splash " + cell(col, row)); }
@@ -49,6 +50,7 @@ class RecordingEffects : public LandingEffects {
     if (watched_) boardAtEnd = BoardDump(*watched_);
   }
   void heroMoved(int col, int row, int act) override { add("moved " + cell(col, row) + ',' + std::to_string(act)); }
+  void dug(int col, int row) override { add("dug " + cell(col, row)); }
   void showNext(int picture) override { add("next " + std::to_string(picture)); }
   void beginGates() override { add("gates("); }
   void endGates() override { add(")gates"); }
