@@ -21,6 +21,7 @@
 #include "common/music.h"
 #include "platform/clock.h"
 #include "platform/music_device.h"
+#include "platform/testing.h"
 #include "platform/text_file.h"
 #include "play/form_main.h"
 #include "shell/form_title.h"
@@ -28,6 +29,7 @@
 #include "shell/game.h"
 #include "ui/form.h"
 #include "ui/msgbox.h"
+#include "ui/testing.h"
 
 namespace bench {
 
@@ -111,7 +113,7 @@ inline void ResetGame(platform::AudioBackendKind audio = platform::AudioBackendK
   game().music.StopBgm();
   platform::SelectAudioBackend(audio);
   platform::ClearRecordedAudio();
-  ui::Form::ClearModalResponders();
+  ui::ClearModalResponders();
   SetEndProgramHook([] { throw ProgramEnded(); });
   ui::SetMessageResponder([](const ui::MessageRecord& m, QString*) {
     std::fprintf(stderr, "korimo_bench: message box: %s\n", qPrintable(m.prompt));

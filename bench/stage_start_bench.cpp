@@ -11,6 +11,7 @@
 
 #include "bench/bench_screen.h"
 #include "bench/mix_watch.h"
+#include "platform/testing.h"
 
 namespace {
 

@@ -17,6 +17,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/testing.h"
+
 namespace platform {
 namespace {
 
@@ -605,7 +607,7 @@ QString JoinPath(const QString& dir, const QString& name) {
   return dir + '/' + name;
 }
 
-// ---- Test hooks ----
+// ---- The test seam ----
 
 void ResetFileCalls() { watch() = Watch{true, 0, 0, 0, {}}; }
 void StopWatchingFileCalls() { watch() = Watch{}; }

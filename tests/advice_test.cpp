@@ -102,7 +102,7 @@ class AdviceScreenTest : public ScreenTest {
   int modalShows = 0;
   QString shownAdvice;
   void answerAdviceBox() {
-    Form::SetModalResponder("FormAdvice", [this](Form& f) {
+    SetModalResponder("FormAdvice", [this](Form& f) {
       ++modalShows;
       auto& box = static_cast<FormAdvice&>(f);
       shownAdvice = box.LabelAdvice->Caption();
@@ -200,7 +200,7 @@ TEST_F(AdviceScreenTest, TheAdviceBoxIsModal) {
   };
   ASSERT_NE(m().windowHandle(), nullptr);
   int col = -1, seconds = 0;
-  Form::SetModalResponder("FormAdvice", [&](Form& f) {
+  SetModalResponder("FormAdvice", [&](Form& f) {
     EXPECT_EQ(QApplication::activeModalWidget(), &f);
     seconds = story().PlaySeconds;
     pressRight();

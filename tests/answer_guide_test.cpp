@@ -111,7 +111,7 @@ class AnswerGuideTest : public ScreenTest {
       }
       return int(vbOK);
     });
-    Form::SetModalResponder("FormSD", [this](Form& f) {
+    SetModalResponder("FormSD", [this](Form& f) {
       auto& sd = static_cast<FormSD&>(f);
       ++chooserShows;
       chooserCaption = sd.Caption();

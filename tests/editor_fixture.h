@@ -9,6 +9,7 @@
 #include "play/form_main.h"
 #include "tests/screen_fixture.h"
 #include "ui/keys.h"
+#include "ui/testing.h"
 
 class EditorTest : public ScreenTest {
  protected:
@@ -17,7 +18,7 @@ class EditorTest : public ScreenTest {
     writeMap({StageFromPicture(1, {"20@ 20Y"})});
     startGame();
     // Leaving the editor shows the slot window again; these tests cancel it.
-    ui::Form::SetModalResponder("FormSelect", [](ui::Form& f) {
+    ui::SetModalResponder("FormSelect", [](ui::Form& f) {
       slotWindow().SelectOK = 0;
       f.Hide();
     });

@@ -493,7 +493,7 @@ TEST_F(EditorSlotTest, TheWarningOfAnUnplayableStoredStageComesWithTheEditorOnSc
   writeUserMap({bad});
   story().MapFilePath = mapPath();
   story().StageNo = 6;
-  ui::Form::SetModalResponder("FormSelect", [](ui::Form& f) {
+  ui::SetModalResponder("FormSelect", [](ui::Form& f) {
     slotWindow().SelectOK = -1;
     f.Hide();
   });

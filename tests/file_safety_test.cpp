@@ -159,7 +159,7 @@ class FileSafetyTest : public SlotTest, public ::testing::WithParamInterface<Fil
     platform::StopWatchingFileCalls();
     game().music.StopBgm();
     newGame();
-    ui::Form::ClearModalResponders();
+    ui::ClearModalResponders();
     answers.clear();
     typed.clear();
     startGame();
@@ -391,7 +391,7 @@ const FileOperation Operations[] = {
      [](FileSafetyTest& t) { return !t.modified() || editor().EditItem[55] != "12"; }},
     {"editor left with Yes",
      [](FileSafetyTest& t) {
-       ui::Form::SetModalResponder("FormSelect", [](ui::Form& f) {
+       ui::SetModalResponder("FormSelect", [](ui::Form& f) {
          slotWindow().SelectOK = 0;
          f.Hide();
        });

@@ -136,6 +136,23 @@ std::vector<std::vector<std::string>> circles(const std::vector<SourceFile>& fil
   return found;
 }
 
+// "play/walking.cpp includes ui/testing.h" for each include of a test seam
+// by the game: only a seam's own layer may include it, in the files that
+// implement it, never in a header; tests, benchmarks and fuzz targets may.
+std::vector<std::string> seamIncludes(const std::vector<SourceFile>& files) {
+  static const std::set<std::string> testers = {"tests", "bench", "fuzz"};
+  std::vector<std::string> out;
+  for (const SourceFile& f : files) {
+    if (testers.count(f.folder)) continue;
+    const bool header = f.path.size() > 2 && f.path.compare(f.path.size() - 2, 2, ".h") == 0;
+    for (const std::string& inc : f.includes) {
+      const bool seam = inc.size() > 10 && inc.compare(inc.size() - 10, 10, "/testing.h") == 0;
+      if (seam && (header || folderOf(inc) != f.folder)) out.push_back(f.path + " includes " + inc);
+    }
+  }
+  return out;
+}
+
 std::string listed(const std::vector<std::string>& items) {
   std::string out;
   for (const std::string& s : items) out += "\n  " + s;
@@ -167,6 +184,12 @@ TEST(Layering, NoFilesFormACircle) {
     shown.push_back(line);
   }
   EXPECT_TRUE(found.empty()) << found.size() << " circles:" << listed(shown);
+}
+
+// The test seams (platform/testing.h, ui/testing.h) are not the game's.
+TEST(Layering, OnlyTestsSeeTheTestSeams) {
+  const std::vector<std::string> wrong = seamIncludes(readTree());
+  EXPECT_TRUE(wrong.empty()) << wrong.size() << " includes of a test seam by the game:" << listed(wrong);
 }
 
 // common/ returns results; the screens show the messages and hold the menus.
@@ -201,9 +224,17 @@ TEST(Layering, TheChecksFindWhatTheyLookFor) {
       file("shell/d.cpp", {"ui/e.h", "platform/f.h"}),
       file("ui/e.h", {}),
       file("platform/f.h", {}),
+      file("ui/g.cpp", {"ui/testing.h"}),        // its own seam, implemented
+      file("ui/g.h", {"ui/testing.h"}),          // in a header
+      file("play/h.cpp", {"platform/testing.h"}),  // another layer's
+      file("tools/i.cpp", {"ui/testing.h"}),
+      file("tests/j.cpp", {"ui/testing.h", "platform/testing.h"}),
   };
   EXPECT_EQ(wrongIncludes(tree), (std::vector<std::string>{"common/a.cpp includes play/b.h", "play/b.cpp includes slots/c.h"}));
   EXPECT_EQ(circles(tree), (std::vector<std::vector<std::string>>{{"common/a", "play/b"}}));
+  EXPECT_EQ(seamIncludes(tree), (std::vector<std::string>{"ui/g.h includes ui/testing.h",
+                                                          "play/h.cpp includes platform/testing.h",
+                                                          "tools/i.cpp includes ui/testing.h"}));
   const std::vector<SourceFile> clean = {file("common/a.h", {}), file("common/a.cpp", {"common/a.h"}),
                                          file("play/b.cpp", {"common/a.h"})};
   EXPECT_TRUE(wrongIncludes(clean).empty());

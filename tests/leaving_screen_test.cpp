@@ -108,7 +108,7 @@ TEST_F(LeavingTest, CancelOnF8KeepsTheCompanionAndTheAnswerGuide) {
   for (int i = 1; i <= FormMain::CompanionStage; ++i) blocks << StageFromPicture(i, kStage);
   writeMap(blocks);
   ASSERT_EQ(platform::WriteTextLines(path("a.ANS"), {"@", "001", "011", "@"}), platform::FileStatus::Ok);
-  ui::Form::SetModalResponder("FormSD", [this](ui::Form& f) {
+  ui::SetModalResponder("FormSD", [this](ui::Form& f) {
     slotWindow().chooser.ChooserOK = -1;
     slotWindow().chooser.ChosenDir = dir.path();
     slotWindow().chooser.ChosenFile = "a.ANS";
@@ -162,7 +162,7 @@ TEST_F(LeavingTest, UserPlayHidesTheMenuAndItsShortcutsAndLeavesByBack) {
   // there, a stored one is played.
   int16_t userPlayShown = 0;
   QStringList blockZero;
-  ui::Form::SetModalResponder("FormSelect", [&](ui::Form& f) {
+  ui::SetModalResponder("FormSelect", [&](ui::Form& f) {
     auto& s = static_cast<FormSelect&>(f);
     userPlayShown = story().UserMapPlay;
     blockZero = platform::ReadTextLines(path("YourMD01.DAT")).lines;

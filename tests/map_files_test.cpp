@@ -9,6 +9,7 @@
 #include "common/music.h"
 #include "platform/text_file.h"
 #include "ui/msgbox.h"
+#include "ui/testing.h"
 
 namespace {
 struct Ended {};

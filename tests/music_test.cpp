@@ -9,6 +9,7 @@
 #include "common/music.h"
 #include "platform/clock.h"
 #include "platform/music_device.h"
+#include "platform/testing.h"
 #include "play/form_main.h"
 #include "shell/form_title.h"
 #include "shell/game.h"

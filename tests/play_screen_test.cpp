@@ -214,7 +214,7 @@ TEST_F(PlayScreenTest, UserPlayCountsNoTimeAndAsksToPlayAgainAfterClear) {
   finishIntro();
   answers = {vbNo};
   bool slotWindowShown = false;
-  ui::Form::SetModalResponder("FormSelect", [&](ui::Form& f) {
+  ui::SetModalResponder("FormSelect", [&](ui::Form& f) {
     slotWindowShown = true;
     slotWindow().SelectOK = 0;
     f.Hide();

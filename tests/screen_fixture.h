@@ -14,12 +14,14 @@
 #include "common/music.h"
 #include "platform/clock.h"
 #include "platform/music_device.h"
+#include "platform/testing.h"
 #include "platform/text_file.h"
 #include "shell/forms.h"
 #include "shell/game.h"
 #include "tests/board_fixture.h"
 #include "ui/form.h"
 #include "ui/msgbox.h"
+#include "ui/testing.h"
 
 struct ProgramEnded {};
 
@@ -88,7 +90,7 @@ class ScreenTest : public ::testing::Test {
     platform::SelectAudioBackend(platform::AudioBackendKind::Recording);
     platform::ClearRecordedAudio();
     ui::AskedMessages().clear();
-    ui::Form::ClearModalResponders();
+    ui::ClearModalResponders();
     SetEndProgramHook([] { throw ProgramEnded(); });
     ui::SetMessageResponder([this](const ui::MessageRecord& m, QString* text) {
       if (m.isInput && !typed.empty()) {
@@ -115,7 +117,7 @@ class ScreenTest : public ::testing::Test {
   void TearDown() override {
     game().music.StopBgm();
     CurrentGame().reset();
-    ui::Form::ClearModalResponders();
+    ui::ClearModalResponders();
     // The responder above refers to this fixture, which is about to go.
     ui::SetMessageResponder([](const ui::MessageRecord& m, QString*) {
       const int buttons = m.style & 7;

@@ -50,7 +50,7 @@ class ScreenSwitchTest : public ScreenTest {
   }
   // The slot window answers with slot 1 of the first user map file, or cancels.
   void slotWindowAnswers(bool choose) {
-    ui::Form::SetModalResponder("FormSelect", [choose](ui::Form& f) {
+    ui::SetModalResponder("FormSelect", [choose](ui::Form& f) {
       auto& s = static_cast<FormSelect&>(f);
       if (!choose) return s.ComCancel_Click();
       s.HScrMap->setValue(1);

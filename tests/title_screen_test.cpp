@@ -17,10 +17,12 @@
 #include "platform/clock.h"
 #include "platform/music_device.h"
 #include "platform/system.h"
+#include "platform/testing.h"
 #include "platform/text_file.h"
 #include "tests/case_name.h"
 #include "ui/keys.h"
 #include "ui/msgbox.h"
+#include "ui/testing.h"
 
 namespace {
 

@@ -16,6 +16,7 @@
 #include "platform/clock.h"
 #include "ui/controls.h"
 #include "ui/keys.h"
+#include "ui/testing.h"
 
 namespace ui {
 namespace {
@@ -441,10 +442,10 @@ void Form::closeEvent(QCloseEvent* e) {
   if (!leaving_) clickCloseBox();
 }
 
-void Form::SetModalResponder(const QString& formName, std::function<void(Form&)> r) {
+void SetModalResponder(const QString& formName, std::function<void(Form&)> r) {
   modalResponders()[formName] = std::move(r);
 }
-void Form::ClearModalResponders() { modalResponders().clear(); }
+void ClearModalResponders() { modalResponders().clear(); }
 
 void SetHelpHandler(std::function<void()> h) { helpHandler() = std::move(h); }
 void ShowHelp() {

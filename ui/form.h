@@ -85,11 +85,6 @@ class Form : public QWidget {
   // The close box, as the user clicking it.
   void clickCloseBox();
 
-  // Tests answer modal windows: the responder is called when the named window
-  // is shown modally, and must hide it.
-  static void SetModalResponder(const QString& formName, std::function<void(Form&)> r);
-  static void ClearModalResponders();
-
   static Form* formOf(QWidget* w);
   // A hidden window that is still on the screen until the next one is.
   bool Leaving() const { return leaving_; }

@@ -15,6 +15,7 @@
 #include "common/music.h"
 #include "platform/clock.h"
 #include "platform/music_device.h"
+#include "platform/testing.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) return 2;
