@@ -6,7 +6,6 @@
 
 #include "common/art_resources.h"
 #include "common/code.h"
-#include "common/play_record.h"
 #include "platform/system.h"
 #include "ui/keys.h"
 #include "ui/msgbox.h"
@@ -41,13 +40,12 @@ QImage closedEyes(const QImage& open) {
 
 }  // namespace
 
-FormTitle::FormTitle(Story& story, Music& music)
-    : ui::Form(QStringLiteral("FormTitle")), story_(story), music_(music) {
+FormTitle::FormTitle(Story& story, Music& music, ScreenFlow& flow)
+    : ui::Form(QStringLiteral("FormTitle")), story_(story), music_(music), flow_(flow) {
   setCaption(U("柚さん -Korimo- Ver.1.10"));
   buildMenus();
   setClientSizeTwips(4515, 3450);
   buildControls();
-  SettingsChanged = [this] { ShowSettings(); };
   TimerAnime.onTimer = [this] { TimerAnime_Timer(); };
   ShowSettings();
   music_.TitleMinimised = [this] { return Minimised(); };
@@ -166,20 +164,20 @@ QString FormTitle::PlayTimeText(int32_t seconds, bool known) {
 
 void FormTitle::ComCont_Click() {
   story_.StageNo = static_cast<int16_t>(TextValue(ComboStg->Text().toStdString()));
-  SwitchScreen(2);
+  flow_.GoToScreen(2);
 }
 
-void FormTitle::ComStart_Click() { SwitchScreen(0); }
+void FormTitle::ComStart_Click() { flow_.GoToScreen(0); }
 void FormTitle::mnuStart_Click() { ComStart_Click(); }
 
 void FormTitle::mnuContinue_Click() {
   story_.StageNo = story_.StageReached;
-  SwitchScreen(2);
+  flow_.GoToScreen(2);
 }
 
-void FormTitle::ComGoEdit_Click() { SwitchScreen(1); }
-void FormTitle::mnuEdit_Click() { SwitchScreen(1); }
-void FormTitle::mnuOriginal_Click() { SwitchScreen(3); }
+void FormTitle::ComGoEdit_Click() { flow_.GoToScreen(1); }
+void FormTitle::mnuEdit_Click() { flow_.GoToScreen(1); }
+void FormTitle::mnuOriginal_Click() { flow_.GoToScreen(3); }
 
 void FormTitle::mnuPlayTime_Click() {
   ui::MsgBox(PlayTimeText(story_.PlaySeconds, story_.PlayTimeKnown != 0), ui::vbOKOnly, U("総プレイング時間"));
@@ -195,7 +193,7 @@ void FormTitle::mnuDelPlayData_Click() {
   gs.StageReached = 1;
   gs.PlaySeconds = 0;
   gs.PlayTimeKnown = -1;
-  savePlayInfo();
+  flow_.SavePlayInfo();
 }
 
 void FormTitle::PicPirolTitle_MouseDown(int Button, int Shift, double, double) {
@@ -235,12 +233,8 @@ void FormTitle::mnuVer_Click() {
 
 void FormTitle::mnuEnd_Click() {
   music_.StopBgm();
-  savePlayInfo();
+  flow_.SavePlayInfo();
   music_.EndProgram();
-}
-
-void FormTitle::savePlayInfo() {
-  if (!SavePlayInfo(story_)) ui::MsgBox(RecordNotSavedMessage());
 }
 
 void FormTitle::ShowSettings() {
@@ -250,19 +244,19 @@ void FormTitle::ShowSettings() {
 
 void FormTitle::mnuBGM_Click() {
   music_.ToggleMusicSetting(mnuBGM->Checked());
-  SettingsChanged();
+  flow_.SettingsChanged();
 }
 
 void FormTitle::mnuSound_Click() {
   music_.ToggleSoundSetting(mnuSound->Checked());
-  SettingsChanged();
+  flow_.SettingsChanged();
 }
 
 void FormTitle::Form_Load() { centreOnScreen(); }
 
 void FormTitle::Form_Unload(int&) {
   // Leaving from the title always keeps the play record; the close is never cancelled.
-  savePlayInfo();
+  flow_.SavePlayInfo();
   music_.EndProgram();
 }
 
