@@ -114,7 +114,7 @@ inline void ResetGame(platform::AudioBackendKind audio = platform::AudioBackendK
   platform::SelectAudioBackend(audio);
   platform::ClearRecordedAudio();
   ui::ClearModalResponders();
-  SetEndProgramHook([] { throw ProgramEnded(); });
+  platform::SetProcessEndHook([] { throw ProgramEnded(); });
   ui::SetMessageResponder([](const ui::MessageRecord& m, QString*) {
     std::fprintf(stderr, "korimo_bench: message box: %s\n", qPrintable(m.prompt));
     const int buttons = m.style & 7;

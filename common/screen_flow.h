@@ -53,6 +53,10 @@ class ScreenFlow {
 
   // Writes the play record; a record that could not be written is said.
   virtual void SavePlayInfo() = 0;
+  // Stops the music and ends the program at once: no window's unload handler
+  // runs afterwards and nothing is saved here; a caller that keeps the play
+  // record or a stage writes it first.
+  [[noreturn]] virtual void EndProgram() = 0;
   // The settings changed: every settings menu shows them again.
   virtual void SettingsChanged() = 0;
 };

@@ -493,7 +493,7 @@ void FormEdit::LoadStageData(int BlockNo) {
   if (found.status != BlockSearch::Found || found.block.lineCount < StageBlockContentLines) {
     g.LoadOK = 0;
     ui::MsgBox(U("データのロードに失敗しました。\r強制終了します。"), ui::vbOKOnly | ui::vbCritical, U("致命的なエラー"));
-    music_.EndProgram();
+    flow_.EndProgram();
   }
   const EditControls controls = LoadEditLayers(found.block, g);
   for (int i = 0; i < EditCells; ++i) {
@@ -634,7 +634,7 @@ void FormEdit::Form_Unload(int& Cancel) {
   }
   story_.TestPlay = false;
   music_.StopBgm();
-  music_.EndProgram();
+  flow_.EndProgram();
 }
 
 // ---- Test play and the answer-making mode ----

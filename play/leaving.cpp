@@ -51,16 +51,16 @@ void FormMain::mnuToTitle_Click() {
 }
 
 void FormMain::mnuEnd_Click() {
-  if (story_.UserMapPlay == -1) music_.EndProgram();
+  if (story_.UserMapPlay == -1) flow_.EndProgram();
   if (!askToSave(ui::vbYesNoCancel, story_, flow_)) return;
   playShutdown();
-  music_.EndProgram();
+  flow_.EndProgram();
 }
 
 void FormMain::Form_Unload(int& Cancel) {
   Story& g = story_;
   music_.StopBgm();
-  if (g.UserMapPlay == -1) music_.EndProgram();
+  if (g.UserMapPlay == -1) flow_.EndProgram();
   if (g.TestPlay) {
     setMousePointer(ui::Pointer::Hourglass);
     deleteTestBlock(story_);
@@ -73,11 +73,11 @@ void FormMain::Form_Unload(int& Cancel) {
       ComTestEnd->hide();
       return;
     }
-    music_.EndProgram();
+    flow_.EndProgram();
   }
   askToSave(ui::vbYesNo, story_, flow_);
   (void)Cancel;
-  music_.EndProgram();
+  flow_.EndProgram();
 }
 
 void FormMain::ComTestEnd_Click() {

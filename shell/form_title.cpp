@@ -234,7 +234,7 @@ void FormTitle::mnuVer_Click() {
 void FormTitle::mnuEnd_Click() {
   music_.StopBgm();
   flow_.SavePlayInfo();
-  music_.EndProgram();
+  flow_.EndProgram();
 }
 
 void FormTitle::ShowSettings() {
@@ -257,7 +257,7 @@ void FormTitle::Form_Load() { centreOnScreen(); }
 void FormTitle::Form_Unload(int&) {
   // Leaving from the title always keeps the play record; the close is never cancelled.
   flow_.SavePlayInfo();
-  music_.EndProgram();
+  flow_.EndProgram();
 }
 
 void FormTitle::Form_Resize() { music_.OnSettingsWindowResize(Minimised()); }

@@ -91,7 +91,7 @@ class ScreenTest : public ::testing::Test {
     platform::ClearRecordedAudio();
     ui::AskedMessages().clear();
     ui::ClearModalResponders();
-    SetEndProgramHook([] { throw ProgramEnded(); });
+    platform::SetProcessEndHook([] { throw ProgramEnded(); });
     ui::SetMessageResponder([this](const ui::MessageRecord& m, QString* text) {
       if (m.isInput && !typed.empty()) {
         *text = typed.front();

@@ -57,14 +57,14 @@ class TitleScreen : public ::testing::Test {
       return int(ui::vbOK);
     });
     ui::AskedMessages().clear();
-    SetEndProgramHook([] { throw EndedProgram(); });
+    platform::SetProcessEndHook([] { throw EndedProgram(); });
     title = &game->forms.Title();
     title->Show();
     platform::ClearRecordedAudio();
   }
   void TearDown() override {
     game.reset();
-    SetEndProgramHook(nullptr);
+    platform::SetProcessEndHook(nullptr);
     ui::SetMessageResponder([](const ui::MessageRecord& m, QString*) {
       return (m.style & 7) == ui::vbYesNo || (m.style & 7) == ui::vbYesNoCancel ? int(ui::vbYes) : int(ui::vbOK);
     });
