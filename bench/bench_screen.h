@@ -173,7 +173,7 @@ inline bool OpenBenchStage(benchmark::State& state) {
   if (!StartToTitle(state)) return false;
   try {
     game().story.StageNo = 1;
-    game().GoToScreen(2);
+    game().GoToScreen(ScreenStoryPlay);
     FinishIntroNow();
   } catch (const ProgramEnded&) {
     state.SkipWithError("the game ended while opening the bench stage");

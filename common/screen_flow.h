@@ -21,12 +21,19 @@ struct ChooserResult {
   QString pathOf(const QString& fileName) const { return platform::JoinPath(ChosenDir, fileName); }
 };
 
+// The screen modes of GoToScreen; any other value returns to the title.
+enum : int16_t {
+  ScreenNewGame = 0,     // story play from the first stage
+  ScreenEditStages = 1,  // the slot window, then the editor
+  ScreenStoryPlay = 2,   // story play from StageNo
+  ScreenUserPlay = 3,    // the slot window, then play of the chosen user stage
+};
+
 class ScreenFlow {
  public:
   virtual ~ScreenFlow() = default;
 
-  // Leaves for a screen: 0 new game, 1 edit user stages, 2 story play from
-  // StageNo, 3 play user stages; any other value returns to the title.
+  // Leaves the title (or the screen shown) for the screen of ScreenMode.
   virtual void GoToScreen(int16_t ScreenMode) = 0;
   // The title screen: stage list, built-in map file, title music.
   virtual void ShowTitleScreen() = 0;

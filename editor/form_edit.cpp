@@ -606,7 +606,7 @@ void FormEdit::ComEnd_Click() {
   story_.TestPlay = false;
   music_.StopBgm();
   Hide();
-  flow_.GoToScreen(1);
+  flow_.GoToScreen(ScreenEditStages);
 }
 
 void FormEdit::Form_Unload(int& Cancel) {

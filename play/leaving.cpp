@@ -95,7 +95,7 @@ void FormMain::ComTestEnd_Click() {
   }
   g.UserMapPlay = 0;
   setMousePointer(ui::Pointer::Default);
-  flow_.GoToScreen(3);
+  flow_.GoToScreen(ScreenUserPlay);
 }
 
 void FormMain::mnuVersion_Click() {

@@ -164,20 +164,20 @@ QString FormTitle::PlayTimeText(int32_t seconds, bool known) {
 
 void FormTitle::ComCont_Click() {
   story_.StageNo = static_cast<int16_t>(TextValue(ComboStg->Text().toStdString()));
-  flow_.GoToScreen(2);
+  flow_.GoToScreen(ScreenStoryPlay);
 }
 
-void FormTitle::ComStart_Click() { flow_.GoToScreen(0); }
+void FormTitle::ComStart_Click() { flow_.GoToScreen(ScreenNewGame); }
 void FormTitle::mnuStart_Click() { ComStart_Click(); }
 
 void FormTitle::mnuContinue_Click() {
   story_.StageNo = story_.StageReached;
-  flow_.GoToScreen(2);
+  flow_.GoToScreen(ScreenStoryPlay);
 }
 
-void FormTitle::ComGoEdit_Click() { flow_.GoToScreen(1); }
-void FormTitle::mnuEdit_Click() { flow_.GoToScreen(1); }
-void FormTitle::mnuOriginal_Click() { flow_.GoToScreen(3); }
+void FormTitle::ComGoEdit_Click() { flow_.GoToScreen(ScreenEditStages); }
+void FormTitle::mnuEdit_Click() { flow_.GoToScreen(ScreenEditStages); }
+void FormTitle::mnuOriginal_Click() { flow_.GoToScreen(ScreenUserPlay); }
 
 void FormTitle::mnuPlayTime_Click() {
   ui::MsgBox(PlayTimeText(story_.PlaySeconds, story_.PlayTimeKnown != 0), ui::vbOKOnly, U("総プレイング時間"));

@@ -78,12 +78,12 @@ void Game::GoToScreen(int16_t ScreenMode) {
   title.Hide();
   g.LeftPlayScreen = 0;
   switch (ScreenMode) {
-    case 0:
+    case ScreenNewGame:
       g.StageNo = 1;
       forms.Main().InitialTreat();
       forms.Main().Show();
       return;
-    case 1:
+    case ScreenEditStages:
       slotWindow.SelectOK = -1;
       forms.Select().ShowStageSelect();
       if (slotWindow.SelectOK == -1) {
@@ -93,10 +93,10 @@ void Game::GoToScreen(int16_t ScreenMode) {
         return;
       }
       break;
-    case 2:
+    case ScreenStoryPlay:
       playStart();
       return;
-    case 3:
+    case ScreenUserPlay:
       g.UserMapPlay = -1;
       slotWindow.SelectOK = -1;
       forms.Select().ShowStageSelect();

@@ -543,7 +543,7 @@ TEST_F(AnswerGuideTest, MalformedAnswerFilesAreRefusedWithTheirMessage) {
 
 TEST_F(AnswerGuideTest, TheHiddenUnlockEnablesTheGuideUntilTheNextSetUp) {
   story().StageNo = 1;
-  game().GoToScreen(2);
+  game().GoToScreen(ScreenStoryPlay);
   finishIntro();
   platform::ClearRecordedAudio();
   EXPECT_FALSE(m().mnuAns->Enabled());

@@ -1,6 +1,6 @@
 #pragma once
 // Screen tests of the stage editor: a started game whose first user map file
-// is open in the editor, as the slot window leaves it for GoToScreen(1).
+// is open in the editor, as the slot window leaves it for GoToScreen(ScreenEditStages).
 #include <QPainter>
 
 #include "common/map_files.h"
@@ -28,7 +28,7 @@ class EditorTest : public ScreenTest {
   // The user map file with these blocks after its two header lines.
   void writeUserMap(const QList<QStringList>& blocks) { writeMap(blocks, "YourMD01.DAT"); }
 
-  // What GoToScreen(1) does once a slot is chosen.
+  // What GoToScreen(ScreenEditStages) does once a slot is chosen.
   void openSlot(int slot) {
     Story& g = story();
     if (!QFile::exists(mapPath())) writeUserMap({});

@@ -509,7 +509,7 @@ TEST_F(EditorSlotTest, TheWarningOfAnUnplayableStoredStageComesWithTheEditorOnSc
     }
     return int(vbOK);
   });
-  game().GoToScreen(1);
+  game().GoToScreen(ScreenEditStages);
   EXPECT_EQ(warnings, 1);
   EXPECT_TRUE(editorShown);
   EXPECT_EQ(comment, "stored");

@@ -85,7 +85,7 @@ class EndingTest : public ScreenTest {
   void playStageThirty() {
     startGame();
     story().StageNo = 30;
-    game().GoToScreen(2);
+    game().GoToScreen(ScreenStoryPlay);
     finishIntro();
     platform::ClearRecordedAudio();
   }

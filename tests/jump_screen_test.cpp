@@ -26,7 +26,7 @@ class JumpScreenTest : public ScreenTest {
     writeMap({StageFromPicture(1, kPad)});
     startGame();
     story().StageNo = 1;
-    game().GoToScreen(2);
+    game().GoToScreen(ScreenStoryPlay);
     finishIntro();
     platform::ClearRecordedAudio();
   }
@@ -145,7 +145,7 @@ class WarpTest : public ScreenTest {
   }
   void playStage(int stage) {
     story().StageNo = static_cast<int16_t>(stage);
-    game().GoToScreen(2);
+    game().GoToScreen(ScreenStoryPlay);
     finishIntro();
     platform::ClearRecordedAudio();
   }

@@ -27,7 +27,7 @@ class LeavingTest : public ScreenTest {
   void playAt(int stage, int reached) {
     story().StageReached = static_cast<int16_t>(reached);
     story().StageNo = static_cast<int16_t>(stage);
-    game().GoToScreen(2);
+    game().GoToScreen(ScreenStoryPlay);
     finishIntro();
     ui::AskedMessages().clear();
   }

@@ -145,7 +145,7 @@ class PaintedPlayTest : public ScreenTest {
   void startStage() {
     startGame();
     story().StageNo = 1;
-    game().GoToScreen(2);
+    game().GoToScreen(ScreenStoryPlay);
   }
 };
 

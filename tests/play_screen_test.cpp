@@ -33,7 +33,7 @@ class PlayScreenTest : public ScreenTest {
   void play(int stage) {
     startGame();
     story().StageNo = static_cast<int16_t>(stage);
-    game().GoToScreen(2);
+    game().GoToScreen(ScreenStoryPlay);
     finishIntro();
     platform::ClearRecordedAudio();
   }

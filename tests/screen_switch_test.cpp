@@ -110,7 +110,7 @@ TEST_F(ScreenSwitchTest, TheNextWindowIsShownBeforeTheLastIsHidden) {
       {"stage 30 cleared: play screen to ending",
        [&] {
          story().StageNo = 30;
-         game().GoToScreen(2);
+         game().GoToScreen(ScreenStoryPlay);
          finishIntro();
          forms().Main().activateWindow();
          forms().Main().PicAdvice->setFocus();

@@ -480,7 +480,7 @@ TEST_F(SlotWindowTest, UserPlayGoesFromTheSlotWindowToThePlayScreen) {
     s.OptStage[5]->setValue(true);
     s.ComOK_Click();
   });
-  game().GoToScreen(3);
+  game().GoToScreen(ScreenUserPlay);
   finishIntro();
   EXPECT_TRUE(forms().Main().Visible());
   EXPECT_FALSE(forms().Title().Visible());
@@ -493,7 +493,7 @@ TEST_F(SlotWindowTest, UserPlayGoesFromTheSlotWindowToThePlayScreen) {
   // Back to the title when the window is cancelled.
   forms().Main().Hide();
   ui::SetModalResponder("FormSelect", [](ui::Form& f) { static_cast<FormSelect&>(f).ComCancel_Click(); });
-  game().GoToScreen(3);
+  game().GoToScreen(ScreenUserPlay);
   EXPECT_TRUE(forms().Title().Visible());
   EXPECT_EQ(story().UserMapPlay, 0);
 }
@@ -504,7 +504,7 @@ TEST_F(SlotWindowTest, EditingGoesFromTheSlotWindowToTheEditor) {
     s.OptStage[4]->setValue(true);  // an empty slot: a new stage
     s.ComOK_Click();
   });
-  game().GoToScreen(1);
+  game().GoToScreen(ScreenEditStages);
   EXPECT_TRUE(forms().Edit().Visible());
   EXPECT_FALSE(forms().Title().Visible());
   EXPECT_EQ(story().StageNo, 4);
@@ -512,7 +512,7 @@ TEST_F(SlotWindowTest, EditingGoesFromTheSlotWindowToTheEditor) {
   forms().Edit().Hide();
 
   ui::SetModalResponder("FormSelect", [](ui::Form& f) { static_cast<FormSelect&>(f).ComCancel_Click(); });
-  game().GoToScreen(1);
+  game().GoToScreen(ScreenEditStages);
   EXPECT_FALSE(forms().Edit().Visible());
   EXPECT_TRUE(forms().Title().Visible());
 }

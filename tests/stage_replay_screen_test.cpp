@@ -25,7 +25,7 @@ class ShippedStageTest : public ScreenTest {
     ASSERT_TRUE(QFile::copy(kData + "/MapData.DAT", path("MapData.DAT")));
     startGame();
     story().StageNo = static_cast<int16_t>(stage);
-    game().GoToScreen(2);
+    game().GoToScreen(ScreenStoryPlay);
     finishIntro();
   }
   void press(const KeyAction& a) {

@@ -52,7 +52,7 @@ TEST_F(StageSetupTest, ThePlayScreenMadeLaterShowsTheSavedSettings) {
   startGame();
   EXPECT_FALSE(forms().Title().mnuBGM->Checked());
   story().StageNo = 1;
-  game().GoToScreen(2);
+  game().GoToScreen(ScreenStoryPlay);
   EXPECT_FALSE(forms().Main().mnuBGM->Checked());
   EXPECT_TRUE(forms().Main().mnuSound->Checked());
   EXPECT_FALSE(music().contains("open BGM2")) << "no stage music with music off";
@@ -61,7 +61,7 @@ TEST_F(StageSetupTest, ThePlayScreenMadeLaterShowsTheSavedSettings) {
 TEST_F(StageSetupTest, PlayOpensTheStageAndTheIntroFadesInThenOpensInput) {
   startGame();
   story().StageNo = 1;
-  game().GoToScreen(2);
+  game().GoToScreen(ScreenStoryPlay);
   FormMain& m = forms().Main();
   const Board& g = board();
   EXPECT_TRUE(m.Visible());
@@ -112,7 +112,7 @@ TEST_F(StageSetupTest, NewGameAlwaysStartsAtStageOne) {
   startGame();
   story().StageNo = 2;
   story().StageReached = 2;
-  game().GoToScreen(0);
+  game().GoToScreen(ScreenNewGame);
   EXPECT_EQ(story().StageNo, 1);
   EXPECT_EQ(story().StageReached, 2);
   finishIntro();
@@ -122,7 +122,7 @@ TEST_F(StageSetupTest, NewGameAlwaysStartsAtStageOne) {
 TEST_F(StageSetupTest, KeysDuringTheIntroAreDroppedNotDeliveredLater) {
   startGame();
   story().StageNo = 2;
-  game().GoToScreen(2);
+  game().GoToScreen(ScreenStoryPlay);
   key(ui::vbKeyRight);
   EXPECT_EQ(board().HeroFacing, 4);
   finishIntro();
@@ -141,7 +141,7 @@ TEST_F(StageSetupTest, UserStageWithoutHeroStartsTheHeroInTheCorner) {
   writeMap({StageFromPicture(1, {"20 20Y"})});
   startGame();
   story().StageNo = 1;
-  game().GoToScreen(2);
+  game().GoToScreen(ScreenStoryPlay);
   EXPECT_EQ(board().ObjectMap[0][0], "QW");
   EXPECT_EQ(board().HeroCol, 0);
   EXPECT_EQ(board().HeroRow, 0);
