@@ -1,5 +1,6 @@
 // Leaving the play screen: to the title (F8), quitting (F9), the close box, and
 // the "戻る" button of a test play or a user play.
+#include "common/game_caption.h"
 #include "common/map_files.h"
 #include "play/form_main.h"
 #include "platform/clock.h"
@@ -99,7 +100,7 @@ void FormMain::ComTestEnd_Click() {
 }
 
 void FormMain::mnuVersion_Click() {
-  ui::MsgBox(QString::fromUtf8("柚さん -Korimo- Ver.1.10\r花を交互に摘み、PXブロックを穴に埋めてゆくパズルゲームです。"),
+  ui::MsgBox(QString::fromUtf8(GameCaption) + QString::fromUtf8("\r花を交互に摘み、PXブロックを穴に埋めてゆくパズルゲームです。"),
              ui::vbOKOnly | ui::vbInformation, QString::fromUtf8("ヴァージョン情報"));
 }
 

@@ -6,6 +6,7 @@
 
 #include "common/art_resources.h"
 #include "common/code.h"
+#include "common/game_caption.h"
 #include "platform/system.h"
 #include "ui/keys.h"
 #include "ui/msgbox.h"
@@ -42,7 +43,7 @@ QImage closedEyes(const QImage& open) {
 
 FormTitle::FormTitle(Story& story, Music& music, ScreenFlow& flow)
     : ui::Form(QStringLiteral("FormTitle")), story_(story), music_(music), flow_(flow) {
-  setCaption(U("柚さん -Korimo- Ver.1.10"));
+  setCaption(U(GameCaption));
   buildMenus();
   setClientSizeTwips(4515, 3450);
   buildControls();
@@ -227,7 +228,7 @@ void FormTitle::TimerAnime_Timer() {
 void FormTitle::mnuHelpIndex_Click() { pressKey(ui::vbKeyF1, 0); }
 
 void FormTitle::mnuVer_Click() {
-  ui::MsgBox(U("柚さん -Korimo- Ver.1.10\r\r花を交互に摘み、PXブロックを穴に埋めてゆくパズルゲームです。"),
+  ui::MsgBox(U(GameCaption) + U("\r\r花を交互に摘み、PXブロックを穴に埋めてゆくパズルゲームです。"),
              ui::vbOKOnly | ui::vbInformation, U("ヴァージョン情報"));
 }
 
