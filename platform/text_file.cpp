@@ -576,8 +576,6 @@ FileStatus WriteTextLines(const QString& path, const QStringList& lines, WriteMo
 }
 
 bool FileExists(const QString& path) { return QFileInfo(path).isFile(); }
-bool DeleteFile(const QString& path) { return removeFile(path); }
-bool RenameFile(const QString& from, const QString& to) { return renameFile(from, to); }
 
 bool CopyFileOver(const QString& from, const QString& to) {
   // The files copied are a map file or a shipped data file: far below this.

@@ -112,8 +112,6 @@ class FileChangeLock {
 
 // File operations.
 bool FileExists(const QString& path);
-bool DeleteFile(const QString& path);
-bool RenameFile(const QString& from, const QString& to);
 // Copies onto a target that is replaced; the old target stays until the copy
 // stands whole. A new target gets the source's permissions within the umask.
 bool CopyFileOver(const QString& from, const QString& to);

@@ -29,8 +29,8 @@ class WindowLog : public QObject {
   bool eventFilter(QObject* obj, QEvent* ev) override {
     auto* f = dynamic_cast<ui::Form*>(obj);
     if (f && f->isWindow() && !ev->spontaneous()) {
-      if (ev->type() == QEvent::Show) seen << "+" + f->FormName();
-      if (ev->type() == QEvent::Hide) seen << "-" + f->FormName();
+      if (ev->type() == QEvent::Show) seen << "+" + f->objectName();
+      if (ev->type() == QEvent::Hide) seen << "-" + f->objectName();
     }
     return false;
   }
@@ -129,7 +129,7 @@ TEST_F(ScreenSwitchTest, TheNextWindowIsShownBeforeTheLastIsHidden) {
     const QString last = s.order.back().mid(1);
     for (QWidget* w : QApplication::topLevelWidgets()) {
       auto* f = dynamic_cast<ui::Form*>(w);
-      if (f && f->FormName() == last) {
+      if (f && f->objectName() == last) {
         EXPECT_FALSE(f->isVisible()) << "the last window has left the screen";
       }
     }
