@@ -84,7 +84,7 @@ class FileSafetyTest : public SlotTest, public ::testing::WithParamInterface<Fil
     ed().Show();
   }
   void placeStone(int cell) {
-    ed().PicElm[ElmStone]->onClick();
+    ed().PicElm[Element::Stone]->onClick();
     ed().PicEdit[cell]->onMouseDown(2, 0, 0, 0);
   }
   void onSlot(int map, int slot, const std::function<void(FormSelect&)>& act) {
