@@ -48,7 +48,8 @@ class Music {
 
   // The loop check, run by TimerBGM every 1000 ms while enabled.
   void TimerBGM_Timer();
-  // The loop-check timer of the play screen (interval 1000, disabled at start).
+  // The loop check's timer, whatever screen is shown: enabled from PlayBgm to
+  // the next StopBgm (the outcome stops it at a jingle), every 1000 ms.
   ui::Timer TimerBGM{1000};
 
   // The music device's answer to "status BGM mode", for the outcome's wait:

@@ -1,8 +1,9 @@
 #pragma once
-// How a screen asks for what lies beyond itself: another screen, or a service
-// of another screen. The screens (play, slots, editor, ending) report through
-// this; the shell decides, implements it and hands it to each window it makes.
-// No screen includes another screen or the shell.
+// How a screen asks for what lies beyond itself: another screen, a service of
+// another screen, or the end of the program. The screens (title, play, slots,
+// editor, ending) report through this; the shell decides, implements it and
+// hands it to each window it makes. No screen includes another screen or the
+// shell.
 #include <QString>
 #include <cstdint>
 

@@ -66,8 +66,8 @@ TEST_F(PlayScreenTest, TurningDiggingAndRefusals) {
   EXPECT_EQ(m().ImgPirol->Picture(), m().PicElm[19]) << "a refused step does not turn the picture";
   key(vbKeyZ);  // a wall cannot be dug
   key(vbKeyX);  // not a jump pad
-  key(vbKeyRight);
-  key(vbKeyDown);  // onto dark grass (2,2)? the hero stands on (2,1) facing down at (2,2) "22"
+  key(vbKeyRight);  // to (2,1)
+  key(vbKeyDown);   // onto the dark grass "22" at (2,2)
   EXPECT_EQ(board().HeroRow, 2);
   key(vbKeyRight);  // (3,2) light grass
   key(vbKeyShift, ShiftMaskShift);  // right -> down: faces (3,3) which holds the red flower
