@@ -16,7 +16,6 @@ class EditorTestPlayTest : public EditorTest {
     writeUserMap({StageFromPicture(5, {"20@ 20 20Y"})});
     openSlot(5);
   }
-  FormMain& m() { return forms().Main(); }
   void startTest() {
     ed().ComConvert->click();
     finishIntro();

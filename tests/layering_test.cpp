@@ -1,9 +1,10 @@
 // The layers of the source tree, read from the quoted includes of every file:
 // platform <- ui <- common <- (play, slots, editor, ending) <- shell, with
-// tools, tests, bench and fuzz on top. No include runs back up the layers or
-// across to a sibling screen, no files form a circle of includes, and common/
-// talks to no user. The build enforces the layers as well (each library sees
-// only the folders below it); this test also names the files.
+// tools, tests and fuzz on top, and the benchmarks on the tests' screen
+// harness. No include runs back up the layers or across to a sibling screen,
+// no files form a circle of includes, common/ talks to no user, and only
+// tests see the test seams. The build enforces the layers as well (each
+// library sees only the folders below it); this test also names the files.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -26,7 +27,7 @@ const fs::path kRoot = KORIMO_SOURCE_DIR;
 // Rank of each folder; folders of the same rank may not include each other.
 const std::map<std::string, int> kRank = {
     {"platform", 0}, {"ui", 1},    {"common", 2}, {"play", 3},  {"slots", 3}, {"editor", 3},
-    {"ending", 3},   {"shell", 4}, {"tools", 5},  {"tests", 5}, {"bench", 5}, {"fuzz", 5},
+    {"ending", 3},   {"shell", 4}, {"tools", 5},  {"tests", 5}, {"fuzz", 5},  {"bench", 6},
 };
 
 struct SourceFile {

@@ -26,9 +26,7 @@ class LeavingTest : public ScreenTest {
   // Story play at a stage, with the furthest saved stage given.
   void playAt(int stage, int reached) {
     story().StageReached = static_cast<int16_t>(reached);
-    story().StageNo = static_cast<int16_t>(stage);
-    game().GoToScreen(ScreenStoryPlay);
-    finishIntro();
+    playStage(stage);
     ui::AskedMessages().clear();
   }
   int questions() const {
@@ -38,7 +36,6 @@ class LeavingTest : public ScreenTest {
     return n;
   }
   bool recordSaved() const { return QFile::exists(dir.filePath("PlayInfo.DAT")); }
-  FormMain& m() { return forms().Main(); }
 };
 
 TEST_F(LeavingTest, AtAStageNotBeyondTheFurthestNothingIsAsked) {

@@ -109,8 +109,7 @@ TEST_F(ScreenSwitchTest, TheNextWindowIsShownBeforeTheLastIsHidden) {
        {"+FormSelect", "-FormMain", "+FormTitle", "-FormSelect"}},
       {"stage 30 cleared: play screen to ending",
        [&] {
-         story().StageNo = 30;
-         game().GoToScreen(ScreenStoryPlay);
+         OpenStage(30);
          finishIntro();
          forms().Main().activateWindow();
          forms().Main().PicAdvice->setFocus();
