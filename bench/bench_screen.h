@@ -6,40 +6,31 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QFile>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 
 #include "common/music.h"
 #include "platform/clock.h"
 #include "platform/music_device.h"
+#include "platform/testing.h"
 #include "platform/text_file.h"
 #include "play/form_main.h"
 #include "shell/form_title.h"
-#include "shell/forms.h"
-#include "shell/game.h"
+#include "tests/screen_harness.h"
 #include "ui/form.h"
-#include "ui/msgbox.h"
 
 namespace bench {
 
-struct ProgramEnded {};
-
-// The run of the game the benchmarks work with.
-inline std::unique_ptr<Game>& CurrentGame() {
-  static std::unique_ptr<Game> game;
-  return game;
-}
-inline Game& game() { return *CurrentGame(); }
-inline Forms& forms() { return game().forms; }
+// The run of the game, as the screen tests have it.
+using ::CurrentGame;
+using ::forms;
+using ::game;
+using ::ProgramEnded;
 
 // The offscreen platform warns on every raise(); that would bury the figures.
 inline QtMessageHandler& StandardMessages() {
@@ -85,39 +76,24 @@ inline QStringList BenchStageLines() {
 
 // A fresh data folder, current while the object lives: the shipped music and
 // sounds with the bench stage, or with the shipped stages.
-class DataFolder {
+class DataFolder : public RunFolder {
  public:
-  explicit DataFolder(bool shippedStages = false) {
-    QDir shipped(QStringLiteral(KORIMO_SOURCE_DIR "/data"));
-    QStringList files{"*.mid", "*.ogg", "*.wav"};
-    if (shippedStages) files << "MapData.DAT";
-    for (const QString& f : shipped.entryList(files, QDir::Files)) QFile::copy(shipped.filePath(f), dir_.filePath(f));
-    if (!shippedStages) platform::WriteTextLines(dir_.filePath("MapData.DAT"), BenchStageLines());
-    old_ = QDir::currentPath();
-    QDir::setCurrent(dir_.path());
+  explicit DataFolder(bool shippedStages = false)
+      : RunFolder(shippedStages ? QStringList{"*.mid", "*.ogg", "*.wav", "MapData.DAT"}
+                                : QStringList{"*.mid", "*.ogg", "*.wav"}) {
+    if (!shippedStages) platform::WriteTextLines(filePath("MapData.DAT"), BenchStageLines());
   }
-  ~DataFolder() { QDir::setCurrent(old_); }
-
- private:
-  QTemporaryDir dir_;
-  QString old_;
 };
 
 // Throws the windows and the state away; message boxes answer themselves and
 // the end of the program throws instead of leaving the process.
 inline void ResetGame(platform::AudioBackendKind audio = platform::AudioBackendKind::Recording) {
-  CurrentGame().reset();
-  CurrentGame() = std::make_unique<Game>();
-  game().music.StopBgm();
-  platform::SelectAudioBackend(audio);
-  platform::ClearRecordedAudio();
-  ui::Form::ClearModalResponders();
-  SetEndProgramHook([] { throw ProgramEnded(); });
-  ui::SetMessageResponder([](const ui::MessageRecord& m, QString*) {
-    std::fprintf(stderr, "korimo_bench: message box: %s\n", qPrintable(m.prompt));
-    const int buttons = m.style & 7;
-    return (buttons == ui::vbYesNo || buttons == ui::vbYesNoCancel) ? int(ui::vbYes) : int(ui::vbOK);
-  });
+  NewRun(
+      [](const ui::MessageRecord& m, QString*) {
+        std::fprintf(stderr, "korimo_bench: message box: %s\n", qPrintable(m.prompt));
+        return AnswerYesOrOk(m);
+      },
+      audio);
 }
 
 // Runs the event loop until w is on screen (exposed), then once more so its
@@ -170,8 +146,7 @@ inline bool StartToTitle(benchmark::State& state,
 inline bool OpenBenchStage(benchmark::State& state) {
   if (!StartToTitle(state)) return false;
   try {
-    game().story.StageNo = 1;
-    game().GoToScreen(2);
+    OpenStage(1);
     FinishIntroNow();
   } catch (const ProgramEnded&) {
     state.SkipWithError("the game ended while opening the bench stage");

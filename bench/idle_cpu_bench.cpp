@@ -11,6 +11,7 @@
 #include <QString>
 
 #include "bench/bench_screen.h"
+#include "platform/testing.h"
 
 namespace {
 

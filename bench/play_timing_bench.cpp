@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "bench/bench_screen.h"
+#include "platform/testing.h"
 #include "ui/keys.h"
 
 namespace {

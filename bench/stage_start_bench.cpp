@@ -11,6 +11,7 @@
 
 #include "bench/bench_screen.h"
 #include "bench/mix_watch.h"
+#include "platform/testing.h"
 
 namespace {
 
@@ -96,7 +97,7 @@ void BM_ResidentOver500StageStarts(benchmark::State& state) {
   if (!bench::StartToTitle(state, platform::AudioBackendKind::Sdl)) return;
   Game& game = bench::game();
   game.story.StageNo = 1;
-  game.GoToScreen(2);
+  game.GoToScreen(ScreenStoryPlay);
   FormMain& m = game.forms.Main();
   long after20 = 0, last = 0;
   QString steps;

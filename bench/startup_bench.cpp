@@ -9,6 +9,7 @@
 #include <QString>
 
 #include "bench/bench_screen.h"
+#include "common/game_caption.h"
 #include "shell/form_title.h"
 
 namespace {
@@ -18,7 +19,7 @@ double MinimalWindowMs() {
   QElapsedTimer t;
   t.start();
   QWidget w;
-  w.setWindowTitle(QString::fromUtf8("柚さん -Korimo- Ver.1.10"));
+  w.setWindowTitle(QString::fromUtf8(GameCaption));
   w.resize(400, 300);
   w.show();
   bench::WaitShown(w);

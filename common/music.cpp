@@ -1,19 +1,7 @@
 #include "common/music.h"
 
-#include <cstdio>
-#include <cstdlib>
-
 #include "common/code.h"
 #include "platform/music_device.h"
-
-namespace {
-
-std::function<void()>& endProgramHook() {
-  static std::function<void()> hook;
-  return hook;
-}
-
-}  // namespace
 
 Music::Music(Story& story) : story_(story) { TimerBGM.onTimer = [this] { TimerBGM_Timer(); }; }
 
@@ -49,17 +37,6 @@ void Music::PlaySoundEffect(int16_t SoundNo) {
   if (TitleMinimised && TitleMinimised()) return;
   if (!story_.SoundOn) return;
   platform::PlayWave(dataFile(QStringLiteral("Sound"), QString::number(SoundNo), ".wav"));
-}
-
-void SetEndProgramHook(std::function<void()> hook) { endProgramHook() = std::move(hook); }
-
-void Music::EndProgram() {
-  StopBgm();
-  if (endProgramHook()) endProgramHook()();
-  // At once: no window's unload handler runs, and the sound card is left to
-  // the system to close, since closing it waits for its thread.
-  std::fflush(nullptr);
-  std::_Exit(0);
 }
 
 void Music::TimerBGM_Timer() {

@@ -1,6 +1,6 @@
 #pragma once
 // Music and sound effects: the track and effect numbers, the common routines
-// PlayBgm / StopBgm / PlaySoundEffect / EndProgram, the loop check of TimerBGM,
+// PlayBgm / StopBgm / PlaySoundEffect, the loop check of TimerBGM,
 // and what the two settings (music on, effects on) do when they change. There
 // is one music device; the shell owns the one Music of the run.
 #include <QString>
@@ -45,12 +45,11 @@ class Music {
   // Plays effect SoundNo asynchronously, when effects are on and the title
   // window is not minimised.
   void PlaySoundEffect(int16_t SoundNo);
-  // Stops the music and ends the program; never returns.
-  [[noreturn]] void EndProgram();
 
   // The loop check, run by TimerBGM every 1000 ms while enabled.
   void TimerBGM_Timer();
-  // The loop-check timer of the play screen (interval 1000, disabled at start).
+  // The loop check's timer, whatever screen is shown: enabled from PlayBgm to
+  // the next StopBgm (the outcome stops it at a jingle), every 1000 ms.
   ui::Timer TimerBGM{1000};
 
   // The music device's answer to "status BGM mode", for the outcome's wait:
@@ -75,7 +74,3 @@ class Music {
   QString dataFile(const QString& stem, const QString& number, const char* ext) const;
   Story& story_;
 };
-
-// The program ends through this hook (the default exits the process). Tests
-// install one that throws; a hook that returns still ends the process.
-void SetEndProgramHook(std::function<void()> hook);

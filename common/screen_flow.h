@@ -1,8 +1,9 @@
 #pragma once
-// How a screen asks for what lies beyond itself: another screen, or a service
-// of another screen. The screens (play, slots, editor, ending) report through
-// this; the shell decides, implements it and hands it to each window it makes.
-// No screen includes another screen or the shell.
+// How a screen asks for what lies beyond itself: another screen, a service of
+// another screen, or the end of the program. The screens (title, play, slots,
+// editor, ending) report through this; the shell decides, implements it and
+// hands it to each window it makes. No screen includes another screen or the
+// shell.
 #include <QString>
 #include <cstdint>
 
@@ -21,12 +22,19 @@ struct ChooserResult {
   QString pathOf(const QString& fileName) const { return platform::JoinPath(ChosenDir, fileName); }
 };
 
+// The screen modes of GoToScreen; any other value returns to the title.
+enum : int16_t {
+  ScreenNewGame = 0,     // story play from the first stage
+  ScreenEditStages = 1,  // the slot window, then the editor
+  ScreenStoryPlay = 2,   // story play from StageNo
+  ScreenUserPlay = 3,    // the slot window, then play of the chosen user stage
+};
+
 class ScreenFlow {
  public:
   virtual ~ScreenFlow() = default;
 
-  // Leaves for a screen: 0 new game, 1 edit user stages, 2 story play from
-  // StageNo, 3 play user stages; any other value returns to the title.
+  // Leaves the title (or the screen shown) for the screen of ScreenMode.
   virtual void GoToScreen(int16_t ScreenMode) = 0;
   // The title screen: stage list, built-in map file, title music.
   virtual void ShowTitleScreen() = 0;
@@ -53,6 +61,10 @@ class ScreenFlow {
 
   // Writes the play record; a record that could not be written is said.
   virtual void SavePlayInfo() = 0;
+  // Stops the music and ends the program at once: no window's unload handler
+  // runs afterwards and nothing is saved here; a caller that keeps the play
+  // record or a stage writes it first.
+  [[noreturn]] virtual void EndProgram() = 0;
   // The settings changed: every settings menu shows them again.
   virtual void SettingsChanged() = 0;
 };

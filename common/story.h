@@ -1,8 +1,9 @@
 #pragma once
 // Story progress and the settings, and what the screens hand one another:
 // which map file and stage is played or edited, and how. One instance for the
-// whole run, owned by the shell and handed to the code that uses it. Flags are
-// 16-bit: -1 set, 0 clear.
+// whole run, owned by the shell and handed to the code that uses it. The flags
+// (UserMapPlay, LeftPlayScreen, PlayTimeKnown) are 16-bit: -1 set, 0 clear;
+// TestPlay and the settings are plain truth values.
 #include <QString>
 #include <cstdint>
 

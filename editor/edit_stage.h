@@ -4,6 +4,7 @@
 // EditItem, EditHeroCell, the counters) and a stage block. No controls here.
 #include <QString>
 
+#include "common/codes.h"
 #include "common/stage_block.h"
 #include "editor/editor_state.h"
 
@@ -11,9 +12,9 @@
 constexpr int NoHeroCell = 120;
 constexpr int EditCells = 100;
 
-// Element codes of the object palette and the right brush.
-enum EditElement { ElmHero = 0, ElmYellow = 10, ElmRed = 11, ElmStone = 12, ElmPx = 15, ElmEraser = 17 };
-constexpr int ObjectPaletteOrder[] = {ElmYellow, ElmRed, ElmStone, ElmPx, ElmHero, ElmEraser};
+// The element codes of the object palette, in its order.
+constexpr int ObjectPaletteOrder[] = {Element::YellowFlower, Element::RedFlower, Element::Stone,
+                                      Element::PxBlock, Element::Hero, Element::Eraser};
 
 // The ground palette: 6 columns of 5 codes, column by column.
 constexpr int PaletteColumns = 6, PaletteRows = 5;

@@ -128,7 +128,7 @@ void FormEdit::buildControls() {
     QImage img = ArtPicture(QStringLiteral("elm_%1").arg(code));
     if (img.isNull()) img = IsObjectElement(code) ? plainTile(Qt::transparent) : plainTile(QColor(128, 128, 128));
     // The eraser paints nothing over a cell.
-    if (code == ElmEraser) img = plainTile(Qt::transparent);
+    if (code == Element::Eraser) img = plainTile(Qt::transparent);
     elmImage_[code] = img;
   }
 
@@ -217,7 +217,7 @@ void FormEdit::buildControls() {
   Frame1->setFont(ui::GameFont(11.25));
   ui::PlaceTwips(Frame1, 5880, 5040, 1815, 1365);
   const double optLefts[] = {450, 1170}, selLefts[] = {300, 1020};
-  const int selCodes[] = {ElmYellow, ElmRed};
+  const int selCodes[] = {Element::YellowFlower, Element::RedFlower};
   for (int k = 0; k < 2; ++k) {
     OptFirst[k] = new ui::OptionButton(Frame1, QString());
     ui::PlaceTwips(OptFirst[k], optLefts[k], 360, 300, 255);
@@ -273,7 +273,7 @@ void FormEdit::EditInitialize() {
   g.LeftBrush = QStringLiteral("31");
   PicLeft->setPicture(ElementPicture(31));
   g.RightBrush = QStringLiteral("12");
-  PicRight->setPicture(ElementPicture(ElmStone));
+  PicRight->setPicture(ElementPicture(Element::Stone));
   g.ManyYF = g.ManyRF = g.ManyST = g.ManyPX = 0;
   g.EditHeroCell = NoHeroCell;
   showCounters();
@@ -493,7 +493,7 @@ void FormEdit::LoadStageData(int BlockNo) {
   if (found.status != BlockSearch::Found || found.block.lineCount < StageBlockContentLines) {
     g.LoadOK = 0;
     ui::MsgBox(U("データのロードに失敗しました。\r強制終了します。"), ui::vbOKOnly | ui::vbCritical, U("致命的なエラー"));
-    music_.EndProgram();
+    flow_.EndProgram();
   }
   const EditControls controls = LoadEditLayers(found.block, g);
   for (int i = 0; i < EditCells; ++i) {
@@ -606,7 +606,7 @@ void FormEdit::ComEnd_Click() {
   story_.TestPlay = false;
   music_.StopBgm();
   Hide();
-  flow_.GoToScreen(1);
+  flow_.GoToScreen(ScreenEditStages);
 }
 
 void FormEdit::Form_Unload(int& Cancel) {
@@ -634,7 +634,7 @@ void FormEdit::Form_Unload(int& Cancel) {
   }
   story_.TestPlay = false;
   music_.StopBgm();
-  music_.EndProgram();
+  flow_.EndProgram();
 }
 
 // ---- Test play and the answer-making mode ----

@@ -358,8 +358,8 @@ void FormEnding::TimerStringShine_Timer() {
 
 void FormEnding::Form_KeyDown(int KeyCode, int) {
   if (KeyCode != ui::vbKeyEscape) return;
-  if (EndingStep > 17) music_.EndProgram();
-  if (ui::MsgBox(U("終了しますか？"), ui::vbYesNo, U("柚さん -Korimo-")) == ui::vbYes) music_.EndProgram();
+  if (EndingStep > 17) flow_.EndProgram();
+  if (ui::MsgBox(U("終了しますか？"), ui::vbYesNo, U("柚さん -Korimo-")) == ui::vbYes) flow_.EndProgram();
 }
 
 // ---------------------------------------------------------------------------

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/testing.h"
+
 
 namespace platform {
 namespace {

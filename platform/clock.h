@@ -1,8 +1,9 @@
 #pragma once
 // The one clock of the game. Every pause, every "let pending events run" and
 // every timer goes through here, so tests can run the real screens on virtual
-// time: Sleep moves virtual time on without running anything, DoEvents fires the
-// timers that are due, and a test can advance time to the next tick.
+// time (platform/testing.h): Sleep moves virtual time on without running
+// anything, DoEvents fires the timers that are due, and a test can advance
+// time to the next tick.
 #include <cstdint>
 #include <functional>
 
@@ -22,9 +23,6 @@ void SetPendingPainter(std::function<void()> paint);
 // Paints every pending change now. Timer ticks and key presses end with it,
 // so nothing a player should see waits for an idle moment.
 void PaintPending();
-// Observes the start of each pause, after the pending changes were painted
-// (tests look at the screen there).
-void SetPauseObserver(std::function<void(int ms)> observer);
 
 // What the clock needs of a timer to fire it on virtual time. The window
 // layer's timers implement it and register themselves while they exist.
@@ -41,14 +39,7 @@ class ClockTimer {
 void RegisterTimer(ClockTimer* t);
 void UnregisterTimer(ClockTimer* t);
 
-// Switch between the real clock (the program) and the virtual one (tests).
-void UseVirtualClock(bool on);
+// True on the virtual clock of the tests: nothing waits for a person there.
 bool VirtualClockInUse();
-
-// Virtual clock only: advance time by ms, firing every timer that falls due,
-// in time order. Returns the time reached.
-int64_t AdvanceMs(int64_t ms);
-// Virtual clock only: advance until pred() holds or maxMs have passed.
-bool AdvanceUntil(const std::function<bool()>& pred, int64_t maxMs, int64_t stepMs = 10);
 
 }  // namespace platform

@@ -1,6 +1,7 @@
 #include "platform/music_device.h"
 
 #include "platform/audio_backends.h"
+#include "platform/testing.h"
 
 namespace platform {
 namespace {
@@ -10,11 +11,18 @@ std::unique_ptr<AudioBackend>& backendSlot() {
   return backend;
 }
 
+// The program's is SDL's; a test may have chosen another.
+AudioBackend& backend() {
+  auto& slot = backendSlot();
+  if (!slot) slot = MakeSdlAudio();
+  return *slot;
+}
+
 }  // namespace
 
 void MusicDevice::open(const QString& path) {
   if (open_) return;  // the alias is taken: the real device refuses a second open
-  open_ = CurrentAudioBackend().openMusic(path);
+  open_ = backend().openMusic(path);
   playing_ = false;
 }
 
@@ -23,7 +31,7 @@ void MusicDevice::seekToStart() { stop(); }
 void MusicDevice::play() {
   if (!open_ || playing_) return;
   playing_ = true;
-  CurrentAudioBackend().playMusic();
+  backend().playMusic();
 }
 
 void MusicDevice::playFrom0() {
@@ -33,20 +41,20 @@ void MusicDevice::playFrom0() {
 
 void MusicDevice::stop() {
   if (!open_ || !playing_) return;
-  CurrentAudioBackend().stopMusic();
+  backend().stopMusic();
   playing_ = false;
 }
 
 void MusicDevice::close() {
   if (!open_) return;
   stop();
-  CurrentAudioBackend().closeMusic();
+  backend().closeMusic();
   open_ = false;
 }
 
 QString MusicDevice::statusMode(const QString& reply) const {
-  if (!open_ || !CurrentAudioBackend().musicLoaded()) return reply;
-  return playing_ && CurrentAudioBackend().musicPlaying() ? QStringLiteral("playing") : QStringLiteral("stopped");
+  if (!open_ || !backend().musicLoaded()) return reply;
+  return playing_ && backend().musicPlaying() ? QStringLiteral("playing") : QStringLiteral("stopped");
 }
 
 MusicDevice& BgmDevice() {
@@ -54,7 +62,7 @@ MusicDevice& BgmDevice() {
   return device;
 }
 
-void PlayWave(const QString& path) { CurrentAudioBackend().playWave(path); }
+void PlayWave(const QString& path) { backend().playWave(path); }
 
 void SelectAudioBackend(AudioBackendKind kind) {
   BgmDevice().close();
@@ -63,10 +71,6 @@ void SelectAudioBackend(AudioBackendKind kind) {
   slot = kind == AudioBackendKind::Sdl ? MakeSdlAudio() : MakeRecordingAudio();
 }
 
-AudioBackend& CurrentAudioBackend() {
-  auto& slot = backendSlot();
-  if (!slot) slot = MakeSdlAudio();
-  return *slot;
-}
+AudioBackend& CurrentAudioBackend() { return backend(); }
 
 }  // namespace platform

@@ -2,10 +2,8 @@
 // The music device (always known to the game as the alias BGM) and wave
 // playing. The device keeps the open/closed state and whether it was told to
 // play; whether a tune is still sounding is the back end's to say: SDL_mixer
-// in the program, a recording one in screen tests.
+// in the program, a recording one in screen tests (platform/testing.h).
 #include <QString>
-#include <QStringList>
-#include <memory>
 
 namespace platform {
 
@@ -54,19 +52,8 @@ MusicDevice& BgmDevice();
 // Plays a wave file asynchronously; a missing or bad file is silent.
 void PlayWave(const QString& path);
 
-// Back end selection. The SDL one opens the audio device on first use with the
-// environment then in force (SDL_AUDIODRIVER and friends).
-enum class AudioBackendKind { Sdl, Recording };
-void SelectAudioBackend(AudioBackendKind kind);
-AudioBackend& CurrentAudioBackend();
 // For the program: the sound library is loaded on a thread of its own when
 // first needed, so that the first window does not wait for it.
 void PrepareAudio();
-
-// The recording back end's log: one line per thing heard, in order:
-// "open <path>", "play", "stop", "close", "wave <path>". Its tunes last as
-// long as their MIDI files say, on the clock of platform/clock.h.
-QStringList RecordedAudio();
-void ClearRecordedAudio();
 
 }  // namespace platform

@@ -8,6 +8,7 @@
 #include "platform/midi_length.h"
 #include "platform/music_device.h"
 #include "platform/regular_file.h"
+#include "platform/testing.h"
 
 namespace platform {
 namespace {

@@ -6,11 +6,14 @@
 #include <QFileInfo>
 #include <QTextBrowser>
 #include <QTextStream>
+#include <cstdio>
+#include <cstdlib>
 #include <fontconfig/fontconfig.h>
 #include <memory>
 #include <random>
 
 #include "platform/clock.h"
+#include "platform/testing.h"
 #include "platform/text_file.h"
 
 namespace platform {
@@ -21,7 +24,16 @@ std::mt19937& rng() {
 }
 QString g_helpFile;
 int g_helpOpens = 0;
+std::function<void()> g_processEndHook;
 }  // namespace
+
+void SetProcessEndHook(std::function<void()> hook) { g_processEndHook = std::move(hook); }
+
+void EndProcess() {
+  if (g_processEndHook) g_processEndHook();
+  std::fflush(nullptr);
+  std::_Exit(0);
+}
 
 double Rnd() { return std::uniform_real_distribution<double>(0.0, 1.0)(rng()); }
 void ResetRandom() { rng().seed(20101u); }

@@ -9,7 +9,11 @@ namespace platform {
 // Random numbers in [0, 1) from a generator that is never seeded: the same
 // sequence in every run.
 double Rnd();
-void ResetRandom();  // tests: start the sequence again
+
+// Ends the process at once: no window's handler runs and nothing is saved;
+// the sound card is left to the system to close, since closing it waits for
+// its thread.
+[[noreturn]] void EndProcess();
 
 // The current date and time ("26/12/17 09:05:00"), and the time alone.
 QString NowDateTimeText();
@@ -49,6 +53,5 @@ class FontPreparation {
 void SetHelpFile(const QString& path);
 QString HelpFile();
 void OpenHelp();
-int HelpOpenCount();  // tests
 
 }  // namespace platform

@@ -17,6 +17,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/testing.h"
+
 namespace platform {
 namespace {
 
@@ -574,8 +576,6 @@ FileStatus WriteTextLines(const QString& path, const QStringList& lines, WriteMo
 }
 
 bool FileExists(const QString& path) { return QFileInfo(path).isFile(); }
-bool DeleteFile(const QString& path) { return removeFile(path); }
-bool RenameFile(const QString& from, const QString& to) { return renameFile(from, to); }
 
 bool CopyFileOver(const QString& from, const QString& to) {
   // The files copied are a map file or a shipped data file: far below this.
@@ -605,7 +605,7 @@ QString JoinPath(const QString& dir, const QString& name) {
   return dir + '/' + name;
 }
 
-// ---- Test hooks ----
+// ---- The test seam ----
 
 void ResetFileCalls() { watch() = Watch{true, 0, 0, 0, {}}; }
 void StopWatchingFileCalls() { watch() = Watch{}; }

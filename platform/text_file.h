@@ -3,7 +3,8 @@
 // game. Lines end at CR or CR LF when read and are written with CR LF.
 //
 // Every open, read, write, flush, close, rename and removal of a file the game
-// keeps goes through this module, and every one of them is checked. A file is
+// keeps goes through this module, and every one of them is checked (and can
+// be failed by a test, platform/testing.h). A file is
 // never changed in place: it is written whole to a temporary file beside it,
 // flushed to the disk and renamed over the old one, so a failure or a crash at
 // any point leaves the old file or the new one.
@@ -18,7 +19,6 @@
 #include <QString>
 #include <QStringList>
 #include <utility>
-#include <vector>
 
 namespace platform {
 
@@ -112,8 +112,6 @@ class FileChangeLock {
 
 // File operations.
 bool FileExists(const QString& path);
-bool DeleteFile(const QString& path);
-bool RenameFile(const QString& from, const QString& to);
 // Copies onto a target that is replaced; the old target stays until the copy
 // stands whole. A new target gets the source's permissions within the umask.
 bool CopyFileOver(const QString& from, const QString& to);
@@ -122,25 +120,5 @@ bool CopyFileOver(const QString& from, const QString& to);
 void RemoveTempFiles(const QString& dir);
 // Joins the data folder and a file name with the platform's separator.
 QString JoinPath(const QString& dir, const QString& name);
-
-// ---- Test hooks ----
-// A test watches the calls above from ResetFileCalls() on: it can make any
-// single call fail with an errno of its choice (a write then writes half of its
-// bytes first, as on a full disk), or cut the operation off right after a call
-// by throwing SimulatedCrash, as if the process had been killed there.
-// Lock is the taking of a folder's lock or a temporary file's; Keep the
-// setting of a replaced file's permissions, owner and group on its successor.
-enum class FileCall { Open, Read, Write, Flush, Close, Rename, Remove, Lock, Keep };
-struct FileCallRecord {
-  FileCall call;
-  QString path;
-};
-struct SimulatedCrash {};
-void ResetFileCalls();  // starts watching: no call counted, no fault armed
-void StopWatchingFileCalls();
-const std::vector<FileCallRecord>& WatchedFileCalls();
-void FailFileCall(int n, int error);  // the n-th call from the reset fails
-void CrashAfterFileCall(int n);       // the n-th call is made, then the crash
-const char* FileCallName(FileCall call);
 
 }  // namespace platform

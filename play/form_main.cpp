@@ -5,6 +5,7 @@
 
 #include "common/art_resources.h"
 #include "common/codes.h"
+#include "common/game_caption.h"
 #include "common/shore_edges.h"
 #include "common/stage_block.h"
 #include "platform/clock.h"
@@ -14,8 +15,6 @@
 #include "ui/msgbox.h"
 
 namespace {
-const char* const kCaption = "柚さん -Korimo- Ver.1.10";
-
 // A stand-in for a picture the resources do not have: never a crash, and the
 // field still reads.
 QImage placeholderPicture(int index) {
@@ -38,7 +37,7 @@ QImage loadPicture(const QString& name, int fallbackIndex) {
 
 FormMain::FormMain(Story& story, Music& music, PlaySession& session, ScreenFlow& flow)
     : ui::Form("FormMain"), story_(story), music_(music), session_(session), flow_(flow) {
-  setCaption(QString::fromUtf8(kCaption));
+  setCaption(QString::fromUtf8(GameCaption));
   loadPictures();
   buildMenus();
   buildControls();
@@ -278,7 +277,7 @@ void FormMain::ReadStageBlock(QString Rows[10], int16_t BlockNo) {
   const platform::TextRead file = platform::ReadTextLines(story_.MapFilePath);
   auto fail = [this](const QString& text, int style) {
     ui::MsgBox(text, style, QString::fromUtf8("エラー"));
-    music_.EndProgram();
+    flow_.EndProgram();
   };
   if (file.status == platform::FileStatus::NotFound)
     fail(QString::fromUtf8("データが見つかりません。"), ui::vbOKOnly);

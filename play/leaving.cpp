@@ -1,5 +1,6 @@
 // Leaving the play screen: to the title (F8), quitting (F9), the close box, and
 // the "戻る" button of a test play or a user play.
+#include "common/game_caption.h"
 #include "common/map_files.h"
 #include "play/form_main.h"
 #include "platform/clock.h"
@@ -51,16 +52,16 @@ void FormMain::mnuToTitle_Click() {
 }
 
 void FormMain::mnuEnd_Click() {
-  if (story_.UserMapPlay == -1) music_.EndProgram();
+  if (story_.UserMapPlay == -1) flow_.EndProgram();
   if (!askToSave(ui::vbYesNoCancel, story_, flow_)) return;
   playShutdown();
-  music_.EndProgram();
+  flow_.EndProgram();
 }
 
 void FormMain::Form_Unload(int& Cancel) {
   Story& g = story_;
   music_.StopBgm();
-  if (g.UserMapPlay == -1) music_.EndProgram();
+  if (g.UserMapPlay == -1) flow_.EndProgram();
   if (g.TestPlay) {
     setMousePointer(ui::Pointer::Hourglass);
     deleteTestBlock(story_);
@@ -73,11 +74,11 @@ void FormMain::Form_Unload(int& Cancel) {
       ComTestEnd->hide();
       return;
     }
-    music_.EndProgram();
+    flow_.EndProgram();
   }
   askToSave(ui::vbYesNo, story_, flow_);
   (void)Cancel;
-  music_.EndProgram();
+  flow_.EndProgram();
 }
 
 void FormMain::ComTestEnd_Click() {
@@ -95,11 +96,11 @@ void FormMain::ComTestEnd_Click() {
   }
   g.UserMapPlay = 0;
   setMousePointer(ui::Pointer::Default);
-  flow_.GoToScreen(3);
+  flow_.GoToScreen(ScreenUserPlay);
 }
 
 void FormMain::mnuVersion_Click() {
-  ui::MsgBox(QString::fromUtf8("柚さん -Korimo- Ver.1.10\r花を交互に摘み、PXブロックを穴に埋めてゆくパズルゲームです。"),
+  ui::MsgBox(QString::fromUtf8(GameCaption) + QString::fromUtf8("\r花を交互に摘み、PXブロックを穴に埋めてゆくパズルゲームです。"),
              ui::vbOKOnly | ui::vbInformation, QString::fromUtf8("ヴァージョン情報"));
 }
 

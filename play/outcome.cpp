@@ -77,7 +77,7 @@ void FormMain::EndStage(int16_t Outcome) {
       Hide();
       platform::DoEvents();
       g.UserMapPlay = 0;
-      flow_.GoToScreen(3);
+      flow_.GoToScreen(ScreenUserPlay);
       return;
     }
   }

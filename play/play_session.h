@@ -66,8 +66,10 @@ class PlaySession {
     ZubRow_ = row;
   }
 
-  // The answer steps, three digits each (kind, column, row) and a CR: those
-  // recorded in answer-making mode, or those of a loaded answer still to go.
+  // The answer steps, three digits each (kind 0 walk, 1 dig, 2 landing;
+  // column; row). Steps recorded in answer-making mode are each followed by a
+  // CR; a loaded answer holds the steps still to go, joined without one, and
+  // the guide takes them from the front.
   const QString& AnswerText() const { return AnswerText_; }
   void setAnswerText(const QString& text) { AnswerText_ = text; }
   void appendAnswerStep(const QString& step) { AnswerText_ += step; }

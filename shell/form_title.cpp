@@ -6,7 +6,7 @@
 
 #include "common/art_resources.h"
 #include "common/code.h"
-#include "common/play_record.h"
+#include "common/game_caption.h"
 #include "platform/system.h"
 #include "ui/keys.h"
 #include "ui/msgbox.h"
@@ -41,13 +41,12 @@ QImage closedEyes(const QImage& open) {
 
 }  // namespace
 
-FormTitle::FormTitle(Story& story, Music& music)
-    : ui::Form(QStringLiteral("FormTitle")), story_(story), music_(music) {
-  setCaption(U("柚さん -Korimo- Ver.1.10"));
+FormTitle::FormTitle(Story& story, Music& music, ScreenFlow& flow)
+    : ui::Form(QStringLiteral("FormTitle")), story_(story), music_(music), flow_(flow) {
+  setCaption(U(GameCaption));
   buildMenus();
   setClientSizeTwips(4515, 3450);
   buildControls();
-  SettingsChanged = [this] { ShowSettings(); };
   TimerAnime.onTimer = [this] { TimerAnime_Timer(); };
   ShowSettings();
   music_.TitleMinimised = [this] { return Minimised(); };
@@ -166,20 +165,20 @@ QString FormTitle::PlayTimeText(int32_t seconds, bool known) {
 
 void FormTitle::ComCont_Click() {
   story_.StageNo = static_cast<int16_t>(TextValue(ComboStg->Text().toStdString()));
-  SwitchScreen(2);
+  flow_.GoToScreen(ScreenStoryPlay);
 }
 
-void FormTitle::ComStart_Click() { SwitchScreen(0); }
+void FormTitle::ComStart_Click() { flow_.GoToScreen(ScreenNewGame); }
 void FormTitle::mnuStart_Click() { ComStart_Click(); }
 
 void FormTitle::mnuContinue_Click() {
   story_.StageNo = story_.StageReached;
-  SwitchScreen(2);
+  flow_.GoToScreen(ScreenStoryPlay);
 }
 
-void FormTitle::ComGoEdit_Click() { SwitchScreen(1); }
-void FormTitle::mnuEdit_Click() { SwitchScreen(1); }
-void FormTitle::mnuOriginal_Click() { SwitchScreen(3); }
+void FormTitle::ComGoEdit_Click() { flow_.GoToScreen(ScreenEditStages); }
+void FormTitle::mnuEdit_Click() { flow_.GoToScreen(ScreenEditStages); }
+void FormTitle::mnuOriginal_Click() { flow_.GoToScreen(ScreenUserPlay); }
 
 void FormTitle::mnuPlayTime_Click() {
   ui::MsgBox(PlayTimeText(story_.PlaySeconds, story_.PlayTimeKnown != 0), ui::vbOKOnly, U("総プレイング時間"));
@@ -195,7 +194,7 @@ void FormTitle::mnuDelPlayData_Click() {
   gs.StageReached = 1;
   gs.PlaySeconds = 0;
   gs.PlayTimeKnown = -1;
-  savePlayInfo();
+  flow_.SavePlayInfo();
 }
 
 void FormTitle::PicPirolTitle_MouseDown(int Button, int Shift, double, double) {
@@ -229,18 +228,14 @@ void FormTitle::TimerAnime_Timer() {
 void FormTitle::mnuHelpIndex_Click() { pressKey(ui::vbKeyF1, 0); }
 
 void FormTitle::mnuVer_Click() {
-  ui::MsgBox(U("柚さん -Korimo- Ver.1.10\r\r花を交互に摘み、PXブロックを穴に埋めてゆくパズルゲームです。"),
+  ui::MsgBox(U(GameCaption) + U("\r\r花を交互に摘み、PXブロックを穴に埋めてゆくパズルゲームです。"),
              ui::vbOKOnly | ui::vbInformation, U("ヴァージョン情報"));
 }
 
 void FormTitle::mnuEnd_Click() {
   music_.StopBgm();
-  savePlayInfo();
-  music_.EndProgram();
-}
-
-void FormTitle::savePlayInfo() {
-  if (!SavePlayInfo(story_)) ui::MsgBox(RecordNotSavedMessage());
+  flow_.SavePlayInfo();
+  flow_.EndProgram();
 }
 
 void FormTitle::ShowSettings() {
@@ -250,20 +245,20 @@ void FormTitle::ShowSettings() {
 
 void FormTitle::mnuBGM_Click() {
   music_.ToggleMusicSetting(mnuBGM->Checked());
-  SettingsChanged();
+  flow_.SettingsChanged();
 }
 
 void FormTitle::mnuSound_Click() {
   music_.ToggleSoundSetting(mnuSound->Checked());
-  SettingsChanged();
+  flow_.SettingsChanged();
 }
 
 void FormTitle::Form_Load() { centreOnScreen(); }
 
 void FormTitle::Form_Unload(int&) {
   // Leaving from the title always keeps the play record; the close is never cancelled.
-  savePlayInfo();
-  music_.EndProgram();
+  flow_.SavePlayInfo();
+  flow_.EndProgram();
 }
 
 void FormTitle::Form_Resize() { music_.OnSettingsWindowResize(Minimised()); }

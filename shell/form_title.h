@@ -4,9 +4,9 @@
 // settings, help, the version box, quitting, and the hero's blinking eyes.
 #include <QImage>
 #include <cstdint>
-#include <functional>
 
 #include "common/music.h"
+#include "common/screen_flow.h"
 #include "common/story.h"
 #include "ui/controls.h"
 #include "ui/form.h"
@@ -14,7 +14,7 @@
 
 class FormTitle : public ui::Form {
  public:
-  FormTitle(Story& story, Music& music);
+  FormTitle(Story& story, Music& music, ScreenFlow& flow);
   ~FormTitle() override;
 
   ui::PictureBox* PicPirolTitle = nullptr;
@@ -52,11 +52,6 @@ class FormTitle : public ui::Form {
   // The text of the total playing time box.
   static QString PlayTimeText(int32_t seconds, bool known);
 
-  // The screen switch the buttons and menus call; tests put a recorder here.
-  std::function<void(int16_t)> SwitchScreen;
-  // Called when a settings menu changed a setting; on its own the title shows
-  // the settings on its marks.
-  std::function<void()> SettingsChanged;
   // The settings marks show the settings.
   void ShowSettings();
 
@@ -84,8 +79,7 @@ class FormTitle : public ui::Form {
  private:
   Story& story_;
   Music& music_;
+  ScreenFlow& flow_;
   void buildControls();
   void buildMenus();
-  // Writes the play record; one that could not be written is said.
-  void savePlayInfo();
 };

@@ -37,11 +37,7 @@ FormMain& Forms::Main() {
 }
 
 FormTitle& Forms::Title() {
-  if (!title_) {
-    title_ = std::make_unique<FormTitle>(parts_.story, parts_.music);
-    title_->SwitchScreen = [this](int16_t mode) { flow_.GoToScreen(mode); };
-    title_->SettingsChanged = [this] { flow_.SettingsChanged(); };
-  }
+  if (!title_) title_ = std::make_unique<FormTitle>(parts_.story, parts_.music, flow_);
   return *title_;
 }
 

@@ -5,6 +5,7 @@
 #include "editor/form_edit.h"
 #include "ending/form_ending.h"
 #include "play/form_main.h"
+#include "platform/system.h"
 #include "slots/form_sd.h"
 #include "ui/msgbox.h"
 
@@ -55,3 +56,8 @@ void Game::SavePlayInfo() {
 }
 
 void Game::SettingsChanged() { forms.ShowSettings(); }
+
+void Game::EndProgram() {
+  music.StopBgm();
+  platform::EndProcess();
+}

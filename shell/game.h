@@ -36,6 +36,7 @@ class Game : public GameParts, public ScreenFlow {
                                       const QString& message, bool saving) override;
   QString StageComment() override;
   void SavePlayInfo() override;
+  [[noreturn]] void EndProgram() override;
   void SettingsChanged() override;
 
  private:

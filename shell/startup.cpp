@@ -17,7 +17,7 @@ void Game::PrepareDataFolder(const QString& shippedDataDir) {
   if (folder.ready) return;
   ui::MsgBox(QString::fromUtf8("データフォルダ[") + folder.dir + QString::fromUtf8("]を用意できませんでした。\r強制終了します。"),
              ui::vbOKOnly | ui::vbCritical, QString::fromUtf8("致命的なエラー"));
-  music.EndProgram();
+  EndProgram();
 }
 
 void Game::Main() {
@@ -78,12 +78,12 @@ void Game::GoToScreen(int16_t ScreenMode) {
   title.Hide();
   g.LeftPlayScreen = 0;
   switch (ScreenMode) {
-    case 0:
+    case ScreenNewGame:
       g.StageNo = 1;
       forms.Main().InitialTreat();
       forms.Main().Show();
       return;
-    case 1:
+    case ScreenEditStages:
       slotWindow.SelectOK = -1;
       forms.Select().ShowStageSelect();
       if (slotWindow.SelectOK == -1) {
@@ -93,10 +93,10 @@ void Game::GoToScreen(int16_t ScreenMode) {
         return;
       }
       break;
-    case 2:
+    case ScreenStoryPlay:
       playStart();
       return;
-    case 3:
+    case ScreenUserPlay:
       g.UserMapPlay = -1;
       slotWindow.SelectOK = -1;
       forms.Select().ShowStageSelect();

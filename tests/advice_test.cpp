@@ -75,7 +75,6 @@ class AdviceScreenTest : public ScreenTest {
     writeMap(blocks);
     startGame();
   }
-  FormMain& m() { return forms().Main(); }
   void writeAdvice(const QByteArray& bytes) {
     QFile f(path("Advice.dat"));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -84,6 +83,8 @@ class AdviceScreenTest : public ScreenTest {
   void writeAdvice(const QStringList& lines) {
     ASSERT_EQ(platform::WriteTextLines(path("Advice.dat"), lines), platform::FileStatus::Ok);
   }
+  // The stage in story play, user play or a test play (whose block 00 is
+  // added to the map file), up to the end of its intro.
   void play(int stage, int16_t userPlay = 0, bool test = false) {
     story().StageNo = static_cast<int16_t>(stage);
     story().UserMapPlay = userPlay;
@@ -93,16 +94,13 @@ class AdviceScreenTest : public ScreenTest {
       lines << StageFromPicture(0, kCorner);
       ASSERT_EQ(platform::WriteTextLines(path("MapData.DAT"), lines), platform::FileStatus::Ok);
     }
-    m().InitialTreat();
-    m().Show();
-    finishIntro();
-    platform::ClearRecordedAudio();
+    openPlayScreen();
     ui::AskedMessages().clear();
   }
   int modalShows = 0;
   QString shownAdvice;
   void answerAdviceBox() {
-    Form::SetModalResponder("FormAdvice", [this](Form& f) {
+    SetModalResponder("FormAdvice", [this](Form& f) {
       ++modalShows;
       auto& box = static_cast<FormAdvice&>(f);
       shownAdvice = box.LabelAdvice->Caption();
@@ -200,7 +198,7 @@ TEST_F(AdviceScreenTest, TheAdviceBoxIsModal) {
   };
   ASSERT_NE(m().windowHandle(), nullptr);
   int col = -1, seconds = 0;
-  Form::SetModalResponder("FormAdvice", [&](Form& f) {
+  SetModalResponder("FormAdvice", [&](Form& f) {
     EXPECT_EQ(QApplication::activeModalWidget(), &f);
     seconds = story().PlaySeconds;
     pressRight();

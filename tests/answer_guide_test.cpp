@@ -111,7 +111,7 @@ class AnswerGuideTest : public ScreenTest {
       }
       return int(vbOK);
     });
-    Form::SetModalResponder("FormSD", [this](Form& f) {
+    SetModalResponder("FormSD", [this](Form& f) {
       auto& sd = static_cast<FormSD&>(f);
       ++chooserShows;
       chooserCaption = sd.Caption();
@@ -126,25 +126,17 @@ class AnswerGuideTest : public ScreenTest {
       sd.Hide();
     });
   }
-  FormMain& m() { return forms().Main(); }
-
   void testPlay(bool answerMaking) {
     story().StageNo = 1;
     story().TestPlay = true;
     session().setAnswerText(QString());
     story().AnsMake = answerMaking;
-    m().InitialTreat();
-    m().Show();
-    finishIntro();
-    platform::ClearRecordedAudio();
+    openPlayScreen();
   }
   void userPlay() {
     story().StageNo = 1;
     story().UserMapPlay = -1;
-    m().InitialTreat();
-    m().Show();
-    finishIntro();
-    platform::ClearRecordedAudio();
+    openPlayScreen();
   }
   void writeAnswer(const QString& name, const QStringList& lines) {
     ASSERT_EQ(platform::WriteTextLines(QDir(answerDir).filePath(name), lines), platform::FileStatus::Ok);
@@ -542,10 +534,7 @@ TEST_F(AnswerGuideTest, MalformedAnswerFilesAreRefusedWithTheirMessage) {
 }
 
 TEST_F(AnswerGuideTest, TheHiddenUnlockEnablesTheGuideUntilTheNextSetUp) {
-  story().StageNo = 1;
-  game().GoToScreen(2);
-  finishIntro();
-  platform::ClearRecordedAudio();
+  playStage(1);
   EXPECT_FALSE(m().mnuAns->Enabled());
   m().PicNext->onMouseDown(1, ShiftMaskShift | ShiftMaskCtrl, 0, 0);
   m().PicNext->onMouseDown(2, ShiftMaskShift | ShiftMaskCtrl | ShiftMaskAlt, 0, 0);

@@ -21,6 +21,7 @@
 #include "common/music.h"
 #include "platform/clock.h"
 #include "platform/music_device.h"
+#include "platform/testing.h"
 
 namespace {
 

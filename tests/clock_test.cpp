@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/testing.h"
 #include "ui/timer.h"
 
 TEST(VirtualClock, SleepRunsNoTimerAndDoEventsFiresWhatIsDue) {

@@ -1,6 +1,6 @@
 #pragma once
 // Screen tests of the stage editor: a started game whose first user map file
-// is open in the editor, as the slot window leaves it for GoToScreen(1).
+// is open in the editor, as the slot window leaves it for GoToScreen(ScreenEditStages).
 #include <QPainter>
 
 #include "common/map_files.h"
@@ -9,6 +9,7 @@
 #include "play/form_main.h"
 #include "tests/screen_fixture.h"
 #include "ui/keys.h"
+#include "ui/testing.h"
 
 class EditorTest : public ScreenTest {
  protected:
@@ -17,7 +18,7 @@ class EditorTest : public ScreenTest {
     writeMap({StageFromPicture(1, {"20@ 20Y"})});
     startGame();
     // Leaving the editor shows the slot window again; these tests cancel it.
-    ui::Form::SetModalResponder("FormSelect", [](ui::Form& f) {
+    ui::SetModalResponder("FormSelect", [](ui::Form& f) {
       slotWindow().SelectOK = 0;
       f.Hide();
     });
@@ -27,7 +28,7 @@ class EditorTest : public ScreenTest {
   // The user map file with these blocks after its two header lines.
   void writeUserMap(const QList<QStringList>& blocks) { writeMap(blocks, "YourMD01.DAT"); }
 
-  // What GoToScreen(1) does once a slot is chosen.
+  // What GoToScreen(ScreenEditStages) does once a slot is chosen.
   void openSlot(int slot) {
     Story& g = story();
     if (!QFile::exists(mapPath())) writeUserMap({});

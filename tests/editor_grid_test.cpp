@@ -52,11 +52,11 @@ TEST_F(EditorGridTest, StartsWithGrassSnowPeakBrushAndStoneBrush) {
 
 TEST_F(EditorGridTest, LeftPaintsGroundUnderTheObjectRightPlacesObjects) {
   EditorState& g = editor();
-  place(ElmStone, {42});
+  place(Element::Stone, {42});
   EXPECT_EQ(g.EditItem[42], "12");
   EXPECT_EQ(g.ManyST, 1);
   EXPECT_EQ(ed().LabelManyST->Caption(), "1");
-  EXPECT_TRUE(cellShows(42, 20, ElmStone));
+  EXPECT_TRUE(cellShows(42, 20, Element::Stone));
   EXPECT_TRUE(modified());
 
   pick(32);  // water, a ground: the left brush
@@ -66,15 +66,15 @@ TEST_F(EditorGridTest, LeftPaintsGroundUnderTheObjectRightPlacesObjects) {
   left(43);
   EXPECT_EQ(g.EditFloor[42], "32");
   EXPECT_EQ(g.EditItem[42], "12") << "objects may stand on water";
-  EXPECT_TRUE(cellShows(42, 32, ElmStone));
+  EXPECT_TRUE(cellShows(42, 32, Element::Stone));
   EXPECT_TRUE(cellShows(43, 32));
 
-  place(ElmRed, {42});  // a red flower replaces the stone
+  place(Element::RedFlower, {42});  // a red flower replaces the stone
   EXPECT_EQ(g.ManyST, 0);
   EXPECT_EQ(g.ManyRF, 1);
-  EXPECT_TRUE(cellShows(42, 32, ElmRed));
+  EXPECT_TRUE(cellShows(42, 32, Element::RedFlower));
 
-  place(ElmEraser, {42, 7});  // on an object, then on an empty cell
+  place(Element::Eraser, {42, 7});  // on an object, then on an empty cell
   EXPECT_EQ(g.EditItem[42], "NO");
   EXPECT_EQ(g.ManyRF, 0);
   EXPECT_TRUE(cellShows(42, 32));
@@ -87,7 +87,7 @@ TEST_F(EditorGridTest, LeftPaintsGroundUnderTheObjectRightPlacesObjects) {
 
 TEST_F(EditorGridTest, PaletteClickDoesNotMarkTheStage) {
   pick(13);
-  pick(ElmHero);
+  pick(Element::Hero);
   EXPECT_EQ(editor().LeftBrush, "13");
   EXPECT_EQ(editor().RightBrush, "0");
   EXPECT_FALSE(modified());
@@ -98,7 +98,7 @@ TEST_F(EditorGridTest, LimitsBeepAndKeepTheGrid) {
     int code;
     const char* item;
     int limit;
-  } cases[] = {{ElmYellow, "10", 15}, {ElmRed, "11", 15}, {ElmStone, "12", 30}, {ElmPx, "15", 30}};
+  } cases[] = {{Element::YellowFlower, "10", 15}, {Element::RedFlower, "11", 15}, {Element::Stone, "12", 30}, {Element::PxBlock, "15", 30}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.item);
     ed().EditInitialize();
@@ -115,46 +115,46 @@ TEST_F(EditorGridTest, LimitsBeepAndKeepTheGrid) {
     EXPECT_TRUE(cellShows(c.limit, 20));
     EXPECT_TRUE(modified()) << "a refused press still marks the stage";
     // Other objects and the hero are not held back by a full counter.
-    place(c.code == ElmStone ? ElmPx : ElmStone, {c.limit});
-    place(ElmHero, {c.limit + 1});
+    place(c.code == Element::Stone ? Element::PxBlock : Element::Stone, {c.limit});
+    place(Element::Hero, {c.limit + 1});
     EXPECT_EQ(BeepCount(), beeps + 2);
   }
 }
 
 TEST_F(EditorGridTest, HeroMovesAndIsNeverDuplicated) {
   EditorState& g = editor();
-  place(ElmHero, {34});
+  place(Element::Hero, {34});
   EXPECT_EQ(g.EditHeroCell, 34);
-  place(ElmHero, {7});
+  place(Element::Hero, {7});
   EXPECT_EQ(g.EditHeroCell, 7);
   EXPECT_EQ(g.EditItem[34], "NO");
   EXPECT_TRUE(cellShows(34, 20));
-  EXPECT_TRUE(cellShows(7, 20, ElmHero));
+  EXPECT_TRUE(cellShows(7, 20, Element::Hero));
   int heroes = 0;
   for (const QString& item : g.EditItem) heroes += item == "00";
   EXPECT_EQ(heroes, 1);
 
-  place(ElmHero, {7});  // on its own cell
+  place(Element::Hero, {7});  // on its own cell
   EXPECT_EQ(g.EditHeroCell, 7);
   EXPECT_EQ(g.EditItem[7], "00");
 
-  place(ElmStone, {7});  // anything else on the hero's cell removes the hero
+  place(Element::Stone, {7});  // anything else on the hero's cell removes the hero
   EXPECT_EQ(g.EditHeroCell, NoHeroCell);
   EXPECT_EQ(g.ManyST, 1);
-  place(ElmHero, {8});
-  place(ElmEraser, {8});
+  place(Element::Hero, {8});
+  place(Element::Eraser, {8});
   EXPECT_EQ(g.EditHeroCell, NoHeroCell);
 }
 
 TEST_F(EditorGridTest, ShiftLeftFillsEveryGroundAndKeepsObjects) {
   EditorState& g = editor();
-  place(ElmHero, {11});
-  place(ElmYellow, {22, 99});
+  place(Element::Hero, {11});
+  place(Element::YellowFlower, {22, 99});
   pick(53);
   left(0, ShiftMaskShift);
   for (int i = 0; i < EditCells; ++i) EXPECT_EQ(g.EditFloor[i], "53") << i;
-  EXPECT_TRUE(cellShows(11, 53, ElmHero));
-  EXPECT_TRUE(cellShows(99, 53, ElmYellow));
+  EXPECT_TRUE(cellShows(11, 53, Element::Hero));
+  EXPECT_TRUE(cellShows(99, 53, Element::YellowFlower));
   EXPECT_TRUE(cellShows(50, 53));
   EXPECT_EQ(g.ManyYF, 2);
   EXPECT_EQ(g.EditHeroCell, 11);

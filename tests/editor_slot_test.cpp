@@ -69,11 +69,11 @@ TEST_F(EditorSlotTest, ANewSlotsDateCommentIsNotOfferedAsAnAnswerFileName) {
 TEST_F(EditorSlotTest, SaveWritesTheExactBlock) {
   openSlot(5);
   EditorState& g = editor();
-  place(ElmHero, {0});
-  place(ElmStone, {93, 5});
-  place(ElmYellow, {40});
-  place(ElmRed, {41});
-  place(ElmPx, {99});
+  place(Element::Hero, {0});
+  place(Element::Stone, {93, 5});
+  place(Element::YellowFlower, {40});
+  place(Element::RedFlower, {41});
+  place(Element::PxBlock, {99});
   pick(13);
   left(1);
   pick(39);
@@ -139,8 +139,8 @@ TEST_F(EditorSlotTest, OpeningAStoredSlotRewritesItInTheEditorsForm) {
   EXPECT_EQ(ed().VScrBGM->Value(), 2);
   EXPECT_EQ(ed().LabelBGM->Caption(), "BGM No. 2");
   EXPECT_EQ(ed().LabelManyST->Caption(), "2");
-  EXPECT_TRUE(cellShows(0, 13, ElmHero));
-  EXPECT_TRUE(cellShows(11, 38, ElmStone));
+  EXPECT_TRUE(cellShows(0, 13, Element::Hero));
+  EXPECT_TRUE(cellShows(11, 38, Element::Stone));
   EXPECT_FALSE(modified()) << "the open saves, which clears the marks the controls set";
   EXPECT_EQ(g.NewStage, 0);
   const QStringList lines = mapLines();
@@ -166,9 +166,9 @@ TEST_F(EditorSlotTest, NewEmptySlotTakesTheFirstFlowerAndMusicShown) {
 
 TEST_F(EditorSlotTest, ReloadRestoresTheStoredStageWithoutAsking) {
   openSlot(5);
-  place(ElmStone, {44});
+  place(Element::Stone, {44});
   ed().ComSave->click();
-  place(ElmStone, {45, 46});
+  place(Element::Stone, {45, 46});
   pick(32);
   left(44);
   ed().ComLoad->click();
@@ -176,7 +176,7 @@ TEST_F(EditorSlotTest, ReloadRestoresTheStoredStageWithoutAsking) {
   EXPECT_EQ(g.ManyST, 1);
   EXPECT_EQ(g.EditItem[45], "NO");
   EXPECT_EQ(g.EditFloor[44], "20");
-  EXPECT_TRUE(cellShows(44, 20, ElmStone));
+  EXPECT_TRUE(cellShows(44, 20, Element::Stone));
   EXPECT_TRUE(cellShows(45, 20));
   EXPECT_FALSE(modified());
   EXPECT_TRUE(ui::AskedMessages().empty());
@@ -192,7 +192,7 @@ TEST_F(EditorSlotTest, ReloadRestoresTheStoredStageWithoutAsking) {
 
 TEST_F(EditorSlotTest, NewClearsTheGridButKeepsTheAttributes) {
   openSlot(5);
-  place(ElmStone, {44});
+  place(Element::Stone, {44});
   ed().PicSel_Click(1);
   ed().VScrBGM->setValue(2);
   ed().ComSave->click();
@@ -314,7 +314,7 @@ TEST_F(EditorSlotTest, BackWithChangesAsksToSave) {
     SCOPED_TRACE(c.answer);
     writeUserMap({});
     openSlot(5);
-    place(ElmStone, {61});
+    place(Element::Stone, {61});
     ui::AskedMessages().clear();
     answers = {c.answer};
     ed().ComEnd->click();
@@ -344,7 +344,7 @@ TEST_F(EditorSlotTest, ClosingTheWindowAsksAndEndsTheProgram) {
     SCOPED_TRACE(c.answer);
     writeUserMap({});
     openSlot(5);
-    place(ElmStone, {62});
+    place(Element::Stone, {62});
     answers = {c.answer};
     EXPECT_THROW(ed().clickCloseBox(), ProgramEnded);
     EXPECT_EQ(asked(kSaveQuestion), 1);
@@ -393,7 +393,7 @@ TEST_F(EditorSlotTest, MalformedContentOpensAndSavesAWellFormedBlock) {
   ASSERT_EQ(b.size(), 21);
   for (int r = 1; r <= 10; ++r) EXPECT_EQ(b[r].size(), 20) << r;
   EXPECT_EQ(b[12], "99") << "the hero line's digits name the cell";
-  place(ElmStone, {50});  // editing goes on
+  place(Element::Stone, {50});  // editing goes on
   EXPECT_EQ(g.ManyST, 2);
 }
 
@@ -415,7 +415,7 @@ TEST_F(EditorSlotTest, AFailedSaveKeepsTheEditsAndLeavingWithYesStaysInTheEditor
   writeUserMap({StageFromPicture(5, {"20@"})});
   openSlot(5);
   const QList<QStringList> stored = blocks(5);
-  place(ElmStone, {61});
+  place(Element::Stone, {61});
   // The save takes the folder's lock (open, lock), reads the map file (open,
   // read, close), then writes the new one (open, lock, keep, write).
   const auto diskFull = [] {
@@ -470,7 +470,7 @@ TEST_F(EditorSlotTest, AFailedSaveIsSaidWithTheModifiedMarkShown) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     openSlot(5);
-    place(ElmStone, {61});
+    place(Element::Stone, {61});
     QString caption;
     ui::SetMessageResponder([&](const ui::MessageRecord& msg, QString*) {
       if (msg.title == QString::fromUtf8("エラー")) caption = ed().Caption();
@@ -493,7 +493,7 @@ TEST_F(EditorSlotTest, TheWarningOfAnUnplayableStoredStageComesWithTheEditorOnSc
   writeUserMap({bad});
   story().MapFilePath = mapPath();
   story().StageNo = 6;
-  ui::Form::SetModalResponder("FormSelect", [](ui::Form& f) {
+  ui::SetModalResponder("FormSelect", [](ui::Form& f) {
     slotWindow().SelectOK = -1;
     f.Hide();
   });
@@ -509,7 +509,7 @@ TEST_F(EditorSlotTest, TheWarningOfAnUnplayableStoredStageComesWithTheEditorOnSc
     }
     return int(vbOK);
   });
-  game().GoToScreen(1);
+  game().GoToScreen(ScreenEditStages);
   EXPECT_EQ(warnings, 1);
   EXPECT_TRUE(editorShown);
   EXPECT_EQ(comment, "stored");
@@ -519,7 +519,7 @@ TEST_F(EditorSlotTest, TheWarningOfAnUnplayableStoredStageComesWithTheEditorOnSc
 
 TEST_F(EditorSlotTest, AMapFileThatDisappearedIsMadeAgainWithItsHeader) {
   openSlot(5);
-  place(ElmStone, {61});
+  place(Element::Stone, {61});
   ASSERT_TRUE(QFile::remove(mapPath()));
   ed().ComSave->click();
   EXPECT_FALSE(modified());
@@ -560,7 +560,7 @@ TEST_F(EditorSlotTest, AMapFileThatCannotBeReadNeverOpensTheSlotEmpty) {
 
 TEST_F(EditorSlotTest, MenuShortcutsRunTheButtonsAndTheHelpItemOpensTheHelp) {
   openSlot(5);
-  place(ElmStone, {12});
+  place(Element::Stone, {12});
   ed().pressKey('S', ShiftMaskCtrl);
   EXPECT_FALSE(modified());
   EXPECT_EQ(blocks(5).value(0).value(13), "12");

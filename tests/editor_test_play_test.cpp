@@ -16,7 +16,6 @@ class EditorTestPlayTest : public EditorTest {
     writeUserMap({StageFromPicture(5, {"20@ 20 20Y"})});
     openSlot(5);
   }
-  FormMain& m() { return forms().Main(); }
   void startTest() {
     ed().ComConvert->click();
     finishIntro();
@@ -25,7 +24,7 @@ class EditorTestPlayTest : public EditorTest {
 };
 
 TEST_F(EditorTestPlayTest, NoHeroRefusesTheTest) {
-  place(ElmStone, {0});  // the stone takes the hero's cell
+  place(Element::Stone, {0});  // the stone takes the hero's cell
   ASSERT_EQ(editor().EditHeroCell, NoHeroCell);
   ed().ComConvert->click();
   EXPECT_EQ(ui::AskedMessages().size(), 1u);
@@ -49,7 +48,7 @@ TEST_F(EditorTestPlayTest, AStageThePlayScreenWouldRefuseIsNeitherTestedNorSaved
       {"a ground code the play screen does not know", 2, "20209920202020202020",
        "地形の 2 行目が正しくありません。", [this] { pick(20), left(21); }},
       {"sixteen yellow flowers", 14, "10111213141516171819202122232425", "黄色い花が多すぎます（最大 15 個）。",
-       [this] { place(ElmEraser, {25}); }},
+       [this] { place(Element::Eraser, {25}); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -63,7 +62,7 @@ TEST_F(EditorTestPlayTest, AStageThePlayScreenWouldRefuseIsNeitherTestedNorSaved
               QString::fromUtf8("記憶しましたが、このステージはこのままではプレイできません。\r") + QString::fromUtf8(c.problem));
     EXPECT_EQ(blocks(6).value(0).value(c.line), c.text) << "and keeps the stage as it is";
 
-    place(ElmStone, {55});  // an edit not saved
+    place(Element::Stone, {55});  // an edit not saved
     ui::AskedMessages().clear();
     ed().pressKey(vbKeyF1 + 4);  // F5
     ASSERT_EQ(ui::AskedMessages().size(), 1u);
@@ -102,8 +101,8 @@ TEST_F(EditorTestPlayTest, TestStartWritesBlockZeroAndThePlayScreenPlaysIt) {
   QStringList lines = mapLines();
   lines << StageFromPicture(0, {"20@"});
   ASSERT_EQ(platform::WriteTextLines(mapPath(), lines), platform::FileStatus::Ok);
-  place(ElmHero, {11});
-  place(ElmStone, {21});
+  place(Element::Hero, {11});
+  place(Element::Stone, {21});
   const QStringList slotBefore = blocks(5).value(0);
   session().setAnswerText("000\r");
   ed().pressKey(vbKeyReturn);  // the default button
@@ -128,8 +127,8 @@ TEST_F(EditorTestPlayTest, TestStartWritesBlockZeroAndThePlayScreenPlaysIt) {
 }
 
 TEST_F(EditorTestPlayTest, BackFromTheTestRemovesBlockZeroAndShowsTheEditorAsItWas) {
-  place(ElmHero, {33});
-  place(ElmYellow, {34});
+  place(Element::Hero, {33});
+  place(Element::YellowFlower, {34});
   pick(53);
   left(35);
   const QString caption = ed().Caption();
@@ -150,7 +149,7 @@ TEST_F(EditorTestPlayTest, BackFromTheTestRemovesBlockZeroAndShowsTheEditorAsItW
   EXPECT_EQ(g.EditHeroCell, 33);
   EXPECT_EQ(g.ManyYF, before.ManyYF);
   EXPECT_EQ(g.LeftBrush, "53");
-  EXPECT_TRUE(cellShows(34, 20, ElmYellow));
+  EXPECT_TRUE(cellShows(34, 20, Element::YellowFlower));
 }
 
 TEST_F(EditorTestPlayTest, NewUnchangedStageStaysNewThroughATest) {
@@ -170,7 +169,7 @@ TEST_F(EditorTestPlayTest, NewUnchangedStageStaysNewThroughATest) {
 }
 
 TEST_F(EditorTestPlayTest, ClosingThePlayWindowRunsTheEditorsQuestions) {
-  place(ElmHero, {44});
+  place(Element::Hero, {44});
   ed().ComConvert->click();
   finishIntro();
   answers = {vbYes};
@@ -182,7 +181,7 @@ TEST_F(EditorTestPlayTest, ClosingThePlayWindowRunsTheEditorsQuestions) {
 }
 
 TEST_F(EditorTestPlayTest, ClosingThePlayWindowWhenTheSaveFailsGoesBackToTheEditor) {
-  place(ElmHero, {44});
+  place(Element::Hero, {44});
   ed().ComConvert->click();
   finishIntro();
   const QList<QStringList> stored = blocks(5);
@@ -231,7 +230,7 @@ TEST_F(EditorTestPlayTest, EveryWayOutOfATestTakesTheTestBlockAlong) {
     startGame();
     writeUserMap({StageFromPicture(5, {"20@ 20 20Y"})});
     openSlot(5);
-    place(ElmHero, {44});
+    place(Element::Hero, {44});
     bool built = false;
     ui::SetMessageResponder([&](const ui::MessageRecord&, QString*) {
       built = board().HeroCol == 4 && board().HeroRow == 4;
@@ -258,7 +257,7 @@ TEST_F(EditorTestPlayTest, EveryWayOutOfATestTakesTheTestBlockAlong) {
 }
 
 TEST_F(EditorTestPlayTest, F8AndF9CannotLeaveATest) {
-  place(ElmHero, {44});
+  place(Element::Hero, {44});
   startTest();
   for (int k : {vbKeyF1 + 7, vbKeyF1 + 8}) {
     EXPECT_NO_THROW(m().pressKey(k));
@@ -270,7 +269,7 @@ TEST_F(EditorTestPlayTest, F8AndF9CannotLeaveATest) {
 
 TEST_F(EditorTestPlayTest, ClosingTheEditorDuringATestWhenTheSaveFailsGoesBackToTheEditor) {
   const QList<QStringList> stored = blocks(5);
-  place(ElmHero, {44});
+  place(Element::Hero, {44});
   // Yes to the editor's question; its save reads the map file and fails to write it.
   ui::SetMessageResponder([](const ui::MessageRecord& msg, QString*) {
     if (msg.title != QString::fromUtf8("面エディタ終了")) return int(vbOK);
@@ -306,7 +305,7 @@ TEST_F(EditorTestPlayTest, ClosingTheEditorDuringATestWhenTheSaveFailsGoesBackTo
 
 // "Save, then test" with a save that fails: the message, and no test.
 TEST_F(EditorTestPlayTest, SaveThenTestStopsWhenTheSaveFails) {
-  place(ElmHero, {22});
+  place(Element::Hero, {22});
   platform::ResetFileCalls();
   platform::FailFileCall(8, EIO);  // the rename of the new map file
   ed().pressKey('R', ShiftMaskCtrl);
@@ -320,7 +319,7 @@ TEST_F(EditorTestPlayTest, SaveThenTestStopsWhenTheSaveFails) {
 }
 
 TEST_F(EditorTestPlayTest, SaveThenTestClearsTheMarkF5LeavesIt) {
-  place(ElmHero, {22});
+  place(Element::Hero, {22});
   ed().pressKey(vbKeyF1 + 4);  // F5
   EXPECT_TRUE(story().TestPlay);
   EXPECT_TRUE(modified());

@@ -84,10 +84,7 @@ class EndingTest : public ScreenTest {
   // Story play of stage 30 up to the end of its intro.
   void playStageThirty() {
     startGame();
-    story().StageNo = 30;
-    game().GoToScreen(2);
-    finishIntro();
-    platform::ClearRecordedAudio();
+    playStage(30);
   }
   // Clears stage 30, which starts the ending; then sets the playing time.
   void startEnding(int32_t seconds, int16_t known) {

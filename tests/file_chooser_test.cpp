@@ -140,7 +140,7 @@ TEST_F(FileChooserTest, CallersSetTheCaptionsAndGetTheDesignedOneBack) {
   const QString designed = sd().Caption();
   bool listEnabled = true;
   QString det, msg;
-  ui::Form::SetModalResponder("FormSD", [&](ui::Form&) {
+  ui::SetModalResponder("FormSD", [&](ui::Form&) {
     chooserCaptions << sd().Caption();
     listEnabled = sd().FileSD->isEnabled();
     det = sd().ComDet->text();

@@ -84,7 +84,7 @@ class FileSafetyTest : public SlotTest, public ::testing::WithParamInterface<Fil
     ed().Show();
   }
   void placeStone(int cell) {
-    ed().PicElm[ElmStone]->onClick();
+    ed().PicElm[Element::Stone]->onClick();
     ed().PicEdit[cell]->onMouseDown(2, 0, 0, 0);
   }
   void onSlot(int map, int slot, const std::function<void(FormSelect&)>& act) {
@@ -159,7 +159,7 @@ class FileSafetyTest : public SlotTest, public ::testing::WithParamInterface<Fil
     platform::StopWatchingFileCalls();
     game().music.StopBgm();
     newGame();
-    ui::Form::ClearModalResponders();
+    ui::ClearModalResponders();
     answers.clear();
     typed.clear();
     startGame();
@@ -391,7 +391,7 @@ const FileOperation Operations[] = {
      [](FileSafetyTest& t) { return !t.modified() || editor().EditItem[55] != "12"; }},
     {"editor left with Yes",
      [](FileSafetyTest& t) {
-       ui::Form::SetModalResponder("FormSelect", [](ui::Form& f) {
+       ui::SetModalResponder("FormSelect", [](ui::Form& f) {
          slotWindow().SelectOK = 0;
          f.Hide();
        });

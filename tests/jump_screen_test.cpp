@@ -25,12 +25,8 @@ class JumpScreenTest : public ScreenTest {
     ScreenTest::SetUp();
     writeMap({StageFromPicture(1, kPad)});
     startGame();
-    story().StageNo = 1;
-    game().GoToScreen(2);
-    finishIntro();
-    platform::ClearRecordedAudio();
+    playStage(1);
   }
-  FormMain& m() { return forms().Main(); }
   void charge(int level) {
     key(vbKeyX);
     advance(holdFor(level));
@@ -143,13 +139,6 @@ class WarpTest : public ScreenTest {
     writeMap({StageFromPicture(16, warp), StageFromPicture(25, {"20@ 20Y"}), StageFromPicture(30, {"20@ 20Y"})});
     startGame();
   }
-  void playStage(int stage) {
-    story().StageNo = static_cast<int16_t>(stage);
-    game().GoToScreen(2);
-    finishIntro();
-    platform::ClearRecordedAudio();
-  }
-  FormMain& m() { return forms().Main(); }
 };
 
 TEST_F(WarpTest, FallingIntoTheWarpCellOfStageSixteenGoesToStageTwentyFive) {

@@ -1,9 +1,10 @@
 // The layers of the source tree, read from the quoted includes of every file:
 // platform <- ui <- common <- (play, slots, editor, ending) <- shell, with
-// tools, tests, bench and fuzz on top. No include runs back up the layers or
-// across to a sibling screen, no files form a circle of includes, and common/
-// talks to no user. The build enforces the layers as well (each library sees
-// only the folders below it); this test also names the files.
+// tools, tests and fuzz on top, and the benchmarks on the tests' screen
+// harness. No include runs back up the layers or across to a sibling screen,
+// no files form a circle of includes, common/ talks to no user, and only
+// tests see the test seams. The build enforces the layers as well (each
+// library sees only the folders below it); this test also names the files.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -26,7 +27,7 @@ const fs::path kRoot = KORIMO_SOURCE_DIR;
 // Rank of each folder; folders of the same rank may not include each other.
 const std::map<std::string, int> kRank = {
     {"platform", 0}, {"ui", 1},    {"common", 2}, {"play", 3},  {"slots", 3}, {"editor", 3},
-    {"ending", 3},   {"shell", 4}, {"tools", 5},  {"tests", 5}, {"bench", 5}, {"fuzz", 5},
+    {"ending", 3},   {"shell", 4}, {"tools", 5},  {"tests", 5}, {"fuzz", 5},  {"bench", 6},
 };
 
 struct SourceFile {
@@ -136,6 +137,23 @@ std::vector<std::vector<std::string>> circles(const std::vector<SourceFile>& fil
   return found;
 }
 
+// "play/walking.cpp includes ui/testing.h" for each include of a test seam
+// by the game: only a seam's own layer may include it, in the files that
+// implement it, never in a header; tests, benchmarks and fuzz targets may.
+std::vector<std::string> seamIncludes(const std::vector<SourceFile>& files) {
+  static const std::set<std::string> testers = {"tests", "bench", "fuzz"};
+  std::vector<std::string> out;
+  for (const SourceFile& f : files) {
+    if (testers.count(f.folder)) continue;
+    const bool header = f.path.size() > 2 && f.path.compare(f.path.size() - 2, 2, ".h") == 0;
+    for (const std::string& inc : f.includes) {
+      const bool seam = inc.size() > 10 && inc.compare(inc.size() - 10, 10, "/testing.h") == 0;
+      if (seam && (header || folderOf(inc) != f.folder)) out.push_back(f.path + " includes " + inc);
+    }
+  }
+  return out;
+}
+
 std::string listed(const std::vector<std::string>& items) {
   std::string out;
   for (const std::string& s : items) out += "\n  " + s;
@@ -167,6 +185,12 @@ TEST(Layering, NoFilesFormACircle) {
     shown.push_back(line);
   }
   EXPECT_TRUE(found.empty()) << found.size() << " circles:" << listed(shown);
+}
+
+// The test seams (platform/testing.h, ui/testing.h) are not the game's.
+TEST(Layering, OnlyTestsSeeTheTestSeams) {
+  const std::vector<std::string> wrong = seamIncludes(readTree());
+  EXPECT_TRUE(wrong.empty()) << wrong.size() << " includes of a test seam by the game:" << listed(wrong);
 }
 
 // common/ returns results; the screens show the messages and hold the menus.
@@ -201,9 +225,17 @@ TEST(Layering, TheChecksFindWhatTheyLookFor) {
       file("shell/d.cpp", {"ui/e.h", "platform/f.h"}),
       file("ui/e.h", {}),
       file("platform/f.h", {}),
+      file("ui/g.cpp", {"ui/testing.h"}),        // its own seam, implemented
+      file("ui/g.h", {"ui/testing.h"}),          // in a header
+      file("play/h.cpp", {"platform/testing.h"}),  // another layer's
+      file("tools/i.cpp", {"ui/testing.h"}),
+      file("tests/j.cpp", {"ui/testing.h", "platform/testing.h"}),
   };
   EXPECT_EQ(wrongIncludes(tree), (std::vector<std::string>{"common/a.cpp includes play/b.h", "play/b.cpp includes slots/c.h"}));
   EXPECT_EQ(circles(tree), (std::vector<std::vector<std::string>>{{"common/a", "play/b"}}));
+  EXPECT_EQ(seamIncludes(tree), (std::vector<std::string>{"ui/g.h includes ui/testing.h",
+                                                          "play/h.cpp includes platform/testing.h",
+                                                          "tools/i.cpp includes ui/testing.h"}));
   const std::vector<SourceFile> clean = {file("common/a.h", {}), file("common/a.cpp", {"common/a.h"}),
                                          file("play/b.cpp", {"common/a.h"})};
   EXPECT_TRUE(wrongIncludes(clean).empty());

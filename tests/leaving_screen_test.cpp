@@ -26,9 +26,7 @@ class LeavingTest : public ScreenTest {
   // Story play at a stage, with the furthest saved stage given.
   void playAt(int stage, int reached) {
     story().StageReached = static_cast<int16_t>(reached);
-    story().StageNo = static_cast<int16_t>(stage);
-    game().GoToScreen(2);
-    finishIntro();
+    playStage(stage);
     ui::AskedMessages().clear();
   }
   int questions() const {
@@ -38,7 +36,6 @@ class LeavingTest : public ScreenTest {
     return n;
   }
   bool recordSaved() const { return QFile::exists(dir.filePath("PlayInfo.DAT")); }
-  FormMain& m() { return forms().Main(); }
 };
 
 TEST_F(LeavingTest, AtAStageNotBeyondTheFurthestNothingIsAsked) {
@@ -108,7 +105,7 @@ TEST_F(LeavingTest, CancelOnF8KeepsTheCompanionAndTheAnswerGuide) {
   for (int i = 1; i <= FormMain::CompanionStage; ++i) blocks << StageFromPicture(i, kStage);
   writeMap(blocks);
   ASSERT_EQ(platform::WriteTextLines(path("a.ANS"), {"@", "001", "011", "@"}), platform::FileStatus::Ok);
-  ui::Form::SetModalResponder("FormSD", [this](ui::Form& f) {
+  ui::SetModalResponder("FormSD", [this](ui::Form& f) {
     slotWindow().chooser.ChooserOK = -1;
     slotWindow().chooser.ChosenDir = dir.path();
     slotWindow().chooser.ChosenFile = "a.ANS";
@@ -162,7 +159,7 @@ TEST_F(LeavingTest, UserPlayHidesTheMenuAndItsShortcutsAndLeavesByBack) {
   // there, a stored one is played.
   int16_t userPlayShown = 0;
   QStringList blockZero;
-  ui::Form::SetModalResponder("FormSelect", [&](ui::Form& f) {
+  ui::SetModalResponder("FormSelect", [&](ui::Form& f) {
     auto& s = static_cast<FormSelect&>(f);
     userPlayShown = story().UserMapPlay;
     blockZero = platform::ReadTextLines(path("YourMD01.DAT")).lines;

@@ -6,13 +6,11 @@
 
 #include "common/story.h"
 #include "common/map_files.h"
-#include "common/music.h"
 #include "platform/text_file.h"
 #include "ui/msgbox.h"
+#include "ui/testing.h"
 
 namespace {
-struct Ended {};
-
 QStringList block(int n, const QString& comment) {
   const QString nn = QString("%1").arg(n, 2, 10, QChar('0'));
   QStringList b{"@" + nn};
@@ -27,7 +25,6 @@ class MapFilesTest : public ::testing::Test {
   Story story;
   void SetUp() override {
     story.DataDir = dir.path();
-    SetEndProgramHook([] { throw Ended(); });
     ui::AskedMessages().clear();
   }
   QString file(int map) { return MapFileOf(story.DataDir, static_cast<int16_t>(map)); }

@@ -9,6 +9,7 @@
 #include "common/music.h"
 #include "platform/clock.h"
 #include "platform/music_device.h"
+#include "platform/testing.h"
 #include "play/form_main.h"
 #include "shell/form_title.h"
 #include "shell/game.h"
@@ -35,7 +36,7 @@ class MusicTest : public ::testing::Test {
   }
   void TearDown() override {
     music.StopBgm();
-    SetEndProgramHook(nullptr);
+    platform::SetProcessEndHook(nullptr);
     platform::SelectAudioBackend(platform::AudioBackendKind::Sdl);
   }
 
@@ -243,14 +244,17 @@ TEST_F(MusicTest, EffectsPlayOnlyWithSoundOnAndTheTitleNotMinimised) {
   EXPECT_EQ(log().last(), "wave " + kData + "/Sound25.wav");
 }
 
+// The end of the program is the shell's; it stops the music first.
 TEST_F(MusicTest, EndProgramStopsTheMusicFirst) {
-  SetEndProgramHook([] { throw ProgramEnded(); });
-  music.BgmNo = "13";
-  music.PlayBgm();
+  platform::SetProcessEndHook([] { throw ProgramEnded(); });
+  Game game;
+  game.story.DataDir = kData;
+  game.music.BgmNo = "13";
+  game.music.PlayBgm();
   platform::ClearRecordedAudio();
-  EXPECT_THROW(music.EndProgram(), ProgramEnded);
+  EXPECT_THROW(game.EndProgram(), ProgramEnded);
   EXPECT_EQ(log(), QStringList({"stop", "close"}));
-  EXPECT_FALSE(music.TimerBGM.Enabled());
+  EXPECT_FALSE(game.music.TimerBGM.Enabled());
 }
 
 // Bad or missing files and no sound card: silent, no crash, and the loop check

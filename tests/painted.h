@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "platform/clock.h"
+#include "platform/testing.h"
 
 // The painted pixels of a widget's area of its window; null when the window
 // was never painted.

@@ -141,11 +141,9 @@ class PaintedPlayTest : public ScreenTest {
     ScreenTest::SetUp();
     writeMap({StageFromPicture(1, kField)});
   }
-  FormMain& m() { return forms().Main(); }
   void startStage() {
     startGame();
-    story().StageNo = 1;
-    game().GoToScreen(2);
+    OpenStage(1);
   }
 };
 

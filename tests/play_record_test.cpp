@@ -11,10 +11,12 @@
 #include <sys/resource.h>
 
 #include "common/play_record_codec.h"
+#include "platform/testing.h"
 #include "platform/text_file.h"
 #include "shell/game.h"
 #include "tests/case_name.h"
 #include "ui/msgbox.h"
+#include "ui/testing.h"
 
 using playrecord::DecodeRecord;
 using playrecord::EncodeRecordLine;

@@ -28,20 +28,12 @@ class PlayScreenTest : public ScreenTest {
   void SetUp() override {
     ScreenTest::SetUp();
     writeMap({StageFromPicture(1, kMeadow), StageFromPicture(2, kSecond), StageFromPicture(3, kSecond)});
-  }
-  // Story play of a stage, up to the end of its intro.
-  void play(int stage) {
     startGame();
-    story().StageNo = static_cast<int16_t>(stage);
-    game().GoToScreen(2);
-    finishIntro();
-    platform::ClearRecordedAudio();
   }
-  FormMain& m() { return forms().Main(); }
 };
 
 TEST_F(PlayScreenTest, AStepTakesFourQuarterStepsWithThreePausesAndSoundsAtItsEnd) {
-  play(1);
+  playStage(1);
   const int64_t t0 = platform::NowMs();
   key(vbKeyRight);
   EXPECT_EQ(platform::NowMs() - t0, 180);
@@ -55,7 +47,7 @@ TEST_F(PlayScreenTest, AStepTakesFourQuarterStepsWithThreePausesAndSoundsAtItsEn
 }
 
 TEST_F(PlayScreenTest, TurningDiggingAndRefusals) {
-  play(1);
+  playStage(1);
   key(vbKeyShift, ShiftMaskShift);  // down -> left
   EXPECT_EQ(board().HeroFacing, 1);
   EXPECT_EQ(m().ImgPirol->Picture(), m().PicElm[19]);
@@ -66,8 +58,8 @@ TEST_F(PlayScreenTest, TurningDiggingAndRefusals) {
   EXPECT_EQ(m().ImgPirol->Picture(), m().PicElm[19]) << "a refused step does not turn the picture";
   key(vbKeyZ);  // a wall cannot be dug
   key(vbKeyX);  // not a jump pad
-  key(vbKeyRight);
-  key(vbKeyDown);  // onto dark grass (2,2)? the hero stands on (2,1) facing down at (2,2) "22"
+  key(vbKeyRight);  // to (2,1)
+  key(vbKeyDown);   // onto the dark grass "22" at (2,2)
   EXPECT_EQ(board().HeroRow, 2);
   key(vbKeyRight);  // (3,2) light grass
   key(vbKeyShift, ShiftMaskShift);  // right -> down: faces (3,3) which holds the red flower
@@ -81,7 +73,7 @@ TEST_F(PlayScreenTest, TurningDiggingAndRefusals) {
 }
 
 TEST_F(PlayScreenTest, GiveUpShowsItsBannerForThreeAndAHalfSecondsThenTheSameStage) {
-  play(1);
+  playStage(1);
   key(vbKeyRight);
   platform::ClearRecordedAudio();
   const int64_t t0 = platform::NowMs();
@@ -102,7 +94,7 @@ TEST_F(PlayScreenTest, GiveUpShowsItsBannerForThreeAndAHalfSecondsThenTheSameSta
 }
 
 TEST_F(PlayScreenTest, WithoutSoundTheBannerWaitsOnlyOnePointThreeSeconds) {
-  play(1);
+  playStage(1);
   story().SoundOn = false;
   game().SettingsChanged();
   const int64_t t0 = platform::NowMs();
@@ -112,7 +104,7 @@ TEST_F(PlayScreenTest, WithoutSoundTheBannerWaitsOnlyOnePointThreeSeconds) {
 }
 
 TEST_F(PlayScreenTest, StepOntoSpikesSpinsTheHeroThenMiss) {
-  play(1);
+  playStage(1);
   const int64_t t0 = platform::NowMs();
   key(vbKeyDown);  // spikes below the hero
   // Walk 180 ms, spin facing down: 8, 5, 6, 1 with three pauses, then MISS 3.5 s.
@@ -125,7 +117,7 @@ TEST_F(PlayScreenTest, StepOntoSpikesSpinsTheHeroThenMiss) {
 }
 
 TEST_F(PlayScreenTest, ClearGoesOnToTheNextStageAfterSixSeconds) {
-  play(2);
+  playStage(2);
   const int64_t t0 = platform::NowMs();
   key(vbKeyRight);  // the only flower
   EXPECT_EQ(platform::NowMs() - t0, 180 + 4500 + 1500);
@@ -137,7 +129,7 @@ TEST_F(PlayScreenTest, ClearGoesOnToTheNextStageAfterSixSeconds) {
 }
 
 TEST_F(PlayScreenTest, PushingAStoneIntoAHoleFillsIt) {
-  play(1);
+  playStage(1);
   key(vbKeyRight);
   key(vbKeyRight);  // takes the yellow flower at (3,1)
   platform::ClearRecordedAudio();
@@ -151,7 +143,7 @@ TEST_F(PlayScreenTest, PushingAStoneIntoAHoleFillsIt) {
 }
 
 TEST_F(PlayScreenTest, KeysPressedDuringAWalkAreDropped) {
-  play(1);
+  playStage(1);
   // A key press waiting in the queue is handled while the walk lets events run.
   QCoreApplication::postEvent(&m(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier));
   QCoreApplication::postEvent(&m(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier));
@@ -161,7 +153,7 @@ TEST_F(PlayScreenTest, KeysPressedDuringAWalkAreDropped) {
 }
 
 TEST_F(PlayScreenTest, HoldingAnArrowWalksStepAfterStep) {
-  play(1);
+  playStage(1);
   for (int i = 0; i < 3; ++i) key(vbKeyRight);
   EXPECT_EQ(board().HeroCol, 4) << "a step, the flower, the stone into the hole";
   EXPECT_EQ(board().YellowTaken, 1);
@@ -169,7 +161,7 @@ TEST_F(PlayScreenTest, HoldingAnArrowWalksStepAfterStep) {
 }
 
 TEST_F(PlayScreenTest, KeysDoNothingWhilePlayIsNotActive) {
-  play(1);
+  playStage(1);
   session().setPlayActive(false);
   m().QuarterStep = 3;
   key(vbKeyRight);
@@ -180,7 +172,7 @@ TEST_F(PlayScreenTest, KeysDoNothingWhilePlayIsNotActive) {
 }
 
 TEST_F(PlayScreenTest, PlayTimeCountsStoryPlayOnly) {
-  play(1);
+  playStage(1);
   const int32_t before = story().PlaySeconds;
   advance(90000);
   EXPECT_EQ(story().PlaySeconds - before, 90);
@@ -193,13 +185,10 @@ TEST_F(PlayScreenTest, PlayTimeCountsStoryPlayOnly) {
 
 TEST_F(PlayScreenTest, UserPlayCountsNoTimeAndAsksToPlayAgainAfterClear) {
   writeMap({StageFromPicture(4, kSecond)}, "YourMD01.DAT");
-  startGame();
   story().UserMapPlay = -1;
   story().StageNo = 4;
   story().MapFilePath = path("YourMD01.DAT");
-  forms().Main().InitialTreat();
-  forms().Main().Show();
-  finishIntro();
+  openPlayScreen();
   EXPECT_TRUE(m().ComTestEnd->isVisible());
   EXPECT_FALSE(m().mnuEndP->Visible());
   EXPECT_TRUE(m().mnuAns->Enabled());
@@ -214,7 +203,7 @@ TEST_F(PlayScreenTest, UserPlayCountsNoTimeAndAsksToPlayAgainAfterClear) {
   finishIntro();
   answers = {vbNo};
   bool slotWindowShown = false;
-  ui::Form::SetModalResponder("FormSelect", [&](ui::Form& f) {
+  ui::SetModalResponder("FormSelect", [&](ui::Form& f) {
     slotWindowShown = true;
     slotWindow().SelectOK = 0;
     f.Hide();
@@ -226,7 +215,7 @@ TEST_F(PlayScreenTest, UserPlayCountsNoTimeAndAsksToPlayAgainAfterClear) {
 }
 
 TEST_F(PlayScreenTest, TheHiddenClearKeyOnTheAdvicePicture) {
-  play(1);
+  playStage(1);
   m().PicAdvice_KeyDown('K', ShiftMaskCtrl);  // part of the modifier set: nothing
   EXPECT_EQ(story().StageNo, 1);
   m().PicAdvice_KeyDown('K', ShiftMaskCtrl | ShiftMaskShift);

@@ -4,38 +4,14 @@
 // works in a fresh data folder of its own.
 #include <gtest/gtest.h>
 
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 #include <deque>
-#include <memory>
 
-#include "common/music.h"
 #include "platform/clock.h"
-#include "platform/music_device.h"
 #include "platform/text_file.h"
-#include "shell/forms.h"
-#include "shell/game.h"
 #include "tests/board_fixture.h"
+#include "tests/screen_harness.h"
 #include "ui/form.h"
-#include "ui/msgbox.h"
-
-struct ProgramEnded {};
-
-// The run of the game the current screen test works with.
-inline std::unique_ptr<Game>& CurrentGame() {
-  static std::unique_ptr<Game> game;
-  return game;
-}
-inline Game& game() { return *CurrentGame(); }
-inline Forms& forms() { return game().forms; }
-// Its parts of the state.
-inline Story& story() { return game().story; }
-inline PlaySession& session() { return game().play; }
-inline Board& board() { return game().play.board(); }
-inline EditorState& editor() { return game().editor; }
-inline SlotState& slotWindow() { return game().slotWindow; }
 
 // The lines of a stage block drawn as a picture (see board_fixture.h).
 inline QStringList StageFromPicture(int no, const std::vector<std::string>& picture, int firstFlower = 0,
@@ -75,22 +51,13 @@ inline QStringList StageFromPicture(int no, const std::vector<std::string>& pict
 
 class ScreenTest : public ::testing::Test {
  protected:
-  QTemporaryDir dir;
-  QString oldDir;
+  RunFolder dir;
   std::deque<int> answers;  // answers for the next message boxes, in order
   std::deque<QString> typed;  // texts typed into the next input boxes, in order
 
   void SetUp() override {
     ASSERT_TRUE(dir.isValid());
-    CurrentGame().reset();
-    CurrentGame() = std::make_unique<Game>();
-    game().music.StopBgm();
-    platform::SelectAudioBackend(platform::AudioBackendKind::Recording);
-    platform::ClearRecordedAudio();
-    ui::AskedMessages().clear();
-    ui::Form::ClearModalResponders();
-    SetEndProgramHook([] { throw ProgramEnded(); });
-    ui::SetMessageResponder([this](const ui::MessageRecord& m, QString* text) {
+    NewRun([this](const ui::MessageRecord& m, QString* text) {
       if (m.isInput && !typed.empty()) {
         *text = typed.front();
         typed.pop_front();
@@ -101,28 +68,11 @@ class ScreenTest : public ::testing::Test {
         answers.pop_front();
         return a;
       }
-      const int buttons = m.style & 7;
-      return (buttons == ui::vbYesNo || buttons == ui::vbYesNoCancel) ? int(ui::vbYes) : int(ui::vbOK);
+      return AnswerYesOrOk(m);
     });
-    // The shipped music and sounds, so the device knows each track's length.
-    QDir shipped(QStringLiteral(KORIMO_SOURCE_DIR "/data"));
-    for (const QString& f : shipped.entryList({"*.mid", "*.wav"}, QDir::Files))
-      QFile::copy(shipped.filePath(f), dir.filePath(f));
-    oldDir = QDir::currentPath();
-    QDir::setCurrent(dir.path());
   }
 
-  void TearDown() override {
-    game().music.StopBgm();
-    CurrentGame().reset();
-    ui::Form::ClearModalResponders();
-    // The responder above refers to this fixture, which is about to go.
-    ui::SetMessageResponder([](const ui::MessageRecord& m, QString*) {
-      const int buttons = m.style & 7;
-      return (buttons == ui::vbYesNo || buttons == ui::vbYesNoCancel) ? int(ui::vbYes) : int(ui::vbOK);
-    });
-    QDir::setCurrent(oldDir);
-  }
+  void TearDown() override { EndRun(); }
 
   QString path(const QString& name) const { return dir.filePath(name); }
 
@@ -138,6 +88,24 @@ class ScreenTest : public ::testing::Test {
   void newGame() {
     CurrentGame().reset();
     CurrentGame() = std::make_unique<Game>();
+  }
+
+  FormMain& m() { return forms().Main(); }
+  // Story play of a stage as from the title's PLAY, up to the end of its
+  // intro; nothing heard so far counts.
+  void playStage(int stage) {
+    OpenStage(stage);
+    finishIntro();
+    platform::ClearRecordedAudio();
+  }
+  // The play screen set up for the stage and the kind of play the story
+  // holds (user play, test play) and shown, up to the end of its intro;
+  // nothing heard so far counts.
+  void openPlayScreen() {
+    m().InitialTreat();
+    m().Show();
+    finishIntro();
+    platform::ClearRecordedAudio();
   }
 
   void advance(int64_t ms) { platform::AdvanceMs(ms); }

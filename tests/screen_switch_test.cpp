@@ -29,8 +29,8 @@ class WindowLog : public QObject {
   bool eventFilter(QObject* obj, QEvent* ev) override {
     auto* f = dynamic_cast<ui::Form*>(obj);
     if (f && f->isWindow() && !ev->spontaneous()) {
-      if (ev->type() == QEvent::Show) seen << "+" + f->FormName();
-      if (ev->type() == QEvent::Hide) seen << "-" + f->FormName();
+      if (ev->type() == QEvent::Show) seen << "+" + f->objectName();
+      if (ev->type() == QEvent::Hide) seen << "-" + f->objectName();
     }
     return false;
   }
@@ -50,7 +50,7 @@ class ScreenSwitchTest : public ScreenTest {
   }
   // The slot window answers with slot 1 of the first user map file, or cancels.
   void slotWindowAnswers(bool choose) {
-    ui::Form::SetModalResponder("FormSelect", [choose](ui::Form& f) {
+    ui::SetModalResponder("FormSelect", [choose](ui::Form& f) {
       auto& s = static_cast<FormSelect&>(f);
       if (!choose) return s.ComCancel_Click();
       s.HScrMap->setValue(1);
@@ -109,8 +109,7 @@ TEST_F(ScreenSwitchTest, TheNextWindowIsShownBeforeTheLastIsHidden) {
        {"+FormSelect", "-FormMain", "+FormTitle", "-FormSelect"}},
       {"stage 30 cleared: play screen to ending",
        [&] {
-         story().StageNo = 30;
-         game().GoToScreen(2);
+         OpenStage(30);
          finishIntro();
          forms().Main().activateWindow();
          forms().Main().PicAdvice->setFocus();
@@ -129,7 +128,7 @@ TEST_F(ScreenSwitchTest, TheNextWindowIsShownBeforeTheLastIsHidden) {
     const QString last = s.order.back().mid(1);
     for (QWidget* w : QApplication::topLevelWidgets()) {
       auto* f = dynamic_cast<ui::Form*>(w);
-      if (f && f->FormName() == last) {
+      if (f && f->objectName() == last) {
         EXPECT_FALSE(f->isVisible()) << "the last window has left the screen";
       }
     }

@@ -10,6 +10,7 @@
 #include "slots/form_sd.h"
 #include "slots/form_select.h"
 #include "tests/screen_fixture.h"
+#include "ui/testing.h"
 
 inline QString U(const char* s) { return QString::fromUtf8(s); }
 
@@ -41,7 +42,7 @@ class SlotTest : public ScreenTest {
   // Opens the slot window; `act` works in it while it is shown and must close it
   // (unless it already has); the window is closed by the back button if not.
   void openSlots(const std::function<void(FormSelect&)>& act) {
-    ui::Form::SetModalResponder("FormSelect", [act](ui::Form& f) {
+    ui::SetModalResponder("FormSelect", [act](ui::Form& f) {
       auto& s = static_cast<FormSelect&>(f);
       act(s);
       if (s.Visible()) s.ComCancel_Click();
@@ -52,7 +53,7 @@ class SlotTest : public ScreenTest {
   // The chooser's answer for the next time it is shown: confirm in a folder
   // with a file (or with none while saving), or cancel.
   void chooserConfirms(const QString& folder, const QString& file = QString()) {
-    ui::Form::SetModalResponder("FormSD", [this, folder, file](ui::Form&) {
+    ui::SetModalResponder("FormSD", [this, folder, file](ui::Form&) {
       chooserCaptions << sd().Caption();
       sd().DirSD->setPath(folder);
       sd().DirSD_Change();
@@ -62,7 +63,7 @@ class SlotTest : public ScreenTest {
     });
   }
   void chooserCancels() {
-    ui::Form::SetModalResponder("FormSD", [this](ui::Form&) {
+    ui::SetModalResponder("FormSD", [this](ui::Form&) {
       chooserCaptions << sd().Caption();
       sd().ComCancel_Click();
     });

@@ -474,13 +474,13 @@ TEST_F(SlotWindowTest, CopyFromAnEmptySlotEmptiesTheTarget) {
 
 TEST_F(SlotWindowTest, UserPlayGoesFromTheSlotWindowToThePlayScreen) {
   writeUserMap(2, {SlotStage(5, "five", "20@ 20Y 20R")});
-  ui::Form::SetModalResponder("FormSelect", [](ui::Form& f) {
+  ui::SetModalResponder("FormSelect", [](ui::Form& f) {
     auto& s = static_cast<FormSelect&>(f);
     s.HScrMap->setValue(2);
     s.OptStage[5]->setValue(true);
     s.ComOK_Click();
   });
-  game().GoToScreen(3);
+  game().GoToScreen(ScreenUserPlay);
   finishIntro();
   EXPECT_TRUE(forms().Main().Visible());
   EXPECT_FALSE(forms().Title().Visible());
@@ -492,27 +492,27 @@ TEST_F(SlotWindowTest, UserPlayGoesFromTheSlotWindowToThePlayScreen) {
 
   // Back to the title when the window is cancelled.
   forms().Main().Hide();
-  ui::Form::SetModalResponder("FormSelect", [](ui::Form& f) { static_cast<FormSelect&>(f).ComCancel_Click(); });
-  game().GoToScreen(3);
+  ui::SetModalResponder("FormSelect", [](ui::Form& f) { static_cast<FormSelect&>(f).ComCancel_Click(); });
+  game().GoToScreen(ScreenUserPlay);
   EXPECT_TRUE(forms().Title().Visible());
   EXPECT_EQ(story().UserMapPlay, 0);
 }
 
 TEST_F(SlotWindowTest, EditingGoesFromTheSlotWindowToTheEditor) {
-  ui::Form::SetModalResponder("FormSelect", [](ui::Form& f) {
+  ui::SetModalResponder("FormSelect", [](ui::Form& f) {
     auto& s = static_cast<FormSelect&>(f);
     s.OptStage[4]->setValue(true);  // an empty slot: a new stage
     s.ComOK_Click();
   });
-  game().GoToScreen(1);
+  game().GoToScreen(ScreenEditStages);
   EXPECT_TRUE(forms().Edit().Visible());
   EXPECT_FALSE(forms().Title().Visible());
   EXPECT_EQ(story().StageNo, 4);
   EXPECT_EQ(story().MapFilePath, MapFileOf(story().DataDir, 1));
   forms().Edit().Hide();
 
-  ui::Form::SetModalResponder("FormSelect", [](ui::Form& f) { static_cast<FormSelect&>(f).ComCancel_Click(); });
-  game().GoToScreen(1);
+  ui::SetModalResponder("FormSelect", [](ui::Form& f) { static_cast<FormSelect&>(f).ComCancel_Click(); });
+  game().GoToScreen(ScreenEditStages);
   EXPECT_FALSE(forms().Edit().Visible());
   EXPECT_TRUE(forms().Title().Visible());
 }

@@ -16,20 +16,71 @@ cat > run.sh <<'INNER'
 #!/usr/bin/env bash
 exe="$1"
 title="柚さん -Korimo- Ver.1.10"
+# Every wait ends on what the screen or the files show; this bound, in
+# seconds, only catches a hang, however slow or loaded the machine.
+hang=180
 pid=""
 fail() { echo "FAIL: $*"; [ -n "$pid" ] && kill "$pid" 2>/dev/null; exit 1; }
 start() { QT_QPA_PLATFORM=xcb SDL_AUDIODRIVER=dummy "$exe" & pid=$!; }
 alive() { kill -0 "$pid" 2>/dev/null || fail "the program ended: $*"; }
+# Runs the check until it holds, while the program lives.
+wait_until() {
+  local what="$1" end=$((SECONDS + hang)); shift
+  until "$@"; do
+    alive "$what"
+    [ $SECONDS -lt $end ] || fail "$what"
+    sleep 0.1
+  done
+}
+# Presses a key in a window until the check holds: a key pressed while the
+# window takes none (its intro, a banner's wait) is dropped, so it is pressed
+# again after a while; one more press on the way changes nothing.
+press_until() {
+  local w="$1" key="$2" what="$3" end=$((SECONDS + hang)) again
+  shift 3
+  while :; do
+    alive "$what"
+    xdotool windowfocus --sync "$w" 2>/dev/null
+    xdotool key "$key"
+    again=$((SECONDS + 3))
+    while [ $SECONDS -lt $again ]; do
+      "$@" && return 0
+      sleep 0.1
+    done
+    [ $SECONDS -lt $end ] || fail "$what"
+  done
+}
+not() { ! "$@"; }
 # The first visible window whose title matches the pattern, waited for.
 window() {
-  local w=""
-  for _ in $(seq 1 100); do
+  local w end=$((SECONDS + hang))
+  while [ $SECONDS -lt $end ]; do
     w=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1)
     [ -n "$w" ] && { echo "$w"; return 0; }
     sleep 0.1
   done
   return 1
 }
+# The title (301 pixels wide) and the play screen (383) have the same
+# caption: the window of the screen that is this wide, when it is the only one
+# with the caption on the screen (the screen before it has left).
+screen_now() {
+  local ids
+  ids=$(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null)
+  [ -n "$ids" ] && [ "$(echo "$ids" | wc -l)" = 1 ] || return 1
+  geometry "$ids"
+  [ "$WIDTH" = "$1" ] && echo "$ids"
+}
+# The same, waited for.
+screen() {
+  local end=$((SECONDS + hang))
+  while [ $SECONDS -lt $end ]; do
+    screen_now "$1" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+visible() { [ -n "$(xdotool search --onlyvisible --name "$1" 2>/dev/null)" ]; }
 # Without a window manager nobody gives a new window the keyboard: do it as one would.
 focus() {
   local w
@@ -50,119 +101,125 @@ count_colour() {
   import -window "$1" -depth 8 shot.png 2>/dev/null
   convert shot.png -fill black +opaque "#$2" -fill white -opaque "#$2" -format '%[fx:round(mean*w*h)]' info:
 }
+# The play screen's banner, in the middle of the field (inside its border at 36,84).
+banner_is() { geometry "$1"; [ "$(pixel $((X + 36 + 37)) $((Y + 84 + 141)))" = "$2" ]; }
+# The field is open for play: its corner is neither the intro's black nor the
+# window's grey of a field being built again.
+field_open() {
+  local c
+  geometry "$1"
+  c=$(pixel $((X + 40)) $((Y + 88)))
+  [ -n "$c" ] && [ "$c" != 000000 ] && [ "$c" != D4D0C8 ]
+}
 
 # --- Title, a stage, GIVE UP ------------------------------------------------
 start
-window "$title" >/dev/null || fail "no title window"
+t=$(screen 301) || fail "no title window"
 shot 01-title
-keys "$title" Return                       # PLAY: stage 1
-sleep 1
+xdotool windowfocus --sync "$t" 2>/dev/null
+xdotool key Return                         # PLAY: stage 1
+p=$(screen 383) || fail "no play screen after Enter"
 shot 02-intro
-sleep 1.5                                  # the rest of its intro
-alive "after Enter"
 # Twice: the rebuild of the stage must not leave the next banner unpainted.
 for try in 1 2; do
-  w=$(focus "$title"); geometry "$w"
-  xdotool key Delete
-  sleep 1
-  # The banner in the middle of the field (inside its border at 36,84).
-  banner=$(pixel $((X + 36 + 37)) $((Y + 84 + 141)))
+  press_until "$p" Delete "no GIVE UP banner during its wait, try $try" banner_is "$p" FFFFC0
   shot "03-give-up-$try"
-  [ "$banner" = "FFFFC0" ] || fail "no GIVE UP banner during its wait, try $try (pixel $banner)"
-  sleep 5.5                                # the wait, the rebuild and the intro
-  alive "after GIVE UP"
+  wait_until "the GIVE UP banner stays, try $try" not banner_is "$p" FFFFC0
 done
-keys "$title" F8                           # back to the title
-sleep 1.5
-alive "on the way back to the title"
+press_until "$p" F8 "F8 does not go back to the title" screen_now 301 >/dev/null
 
 # --- Slot window and editor --------------------------------------------------
 # Ctrl+E opens the slot window; the missing user map files are announced and
 # made, each message box closing while the title is hidden.
 keys "$title" ctrl+e
-for _ in $(seq 1 40); do
-  sleep 0.5
-  [ -f YourMD05.DAT ] && break
-  xdotool key Return
-done
-sleep 0.5
+# Each box is answered once, and gone before the next is looked for.
+answer_box() {
+  [ -f YourMD05.DAT ] && return 0
+  local b
+  b=$(xdotool search --onlyvisible --name '^エラー$' 2>/dev/null | head -n1)
+  [ -n "$b" ] || return 1
+  xdotool windowfocus --sync "$b" 2>/dev/null && xdotool key Return
+  box_gone() { ! xdotool search --onlyvisible --name '^エラー$' 2>/dev/null | grep -qx "$b"; }
+  wait_until "a message box stays after Return" box_gone
+  return 1
+}
+wait_until "user map files were not made" answer_box
 alive "in the slot window"
-[ -f YourMD05.DAT ] || fail "user map files were not made"
 
 open_slot_one() {
   local s
   s=$(focus "ステージの選択") || fail "no slot window"
   click "$s" 46 94                         # slot 1
-  sleep 0.3
   shot 04-slot-window
   xdotool key Return                       # OK
-  sleep 1.5
-  alive "opening slot 1"
 }
 open_slot_one
 e=$(focus "柚さんステージエディタ") || fail "no editor"
 geometry "$e"
 menu=$((HEIGHT - 442))                     # the client area is 442 pixels high
-# The centre of grid cell column 3, row 4 (the grid starts at 43,91).
+# The centre of grid cell column 3, row 4 (the grid starts at 43,91), and of
+# cell 0, 0, which nothing paints.
 cx=$((43 + 3 * 34 + 16)); cy=$((menu + 91 + 4 * 34 + 16))
-before=$(pixel $((X + cx)) $((Y + cy)))
+rx=$((43 + 16)); ry=$((menu + 91 + 16))
+cell() { pixel $((X + cx)) $((Y + cy)); }
+ground_shown() { local c; c=$(cell); [ -n "$c" ] && [ "$c" != 000000 ] && [ "$c" = "$(pixel $((X + rx)) $((Y + ry)))" ]; }
+wait_until "the editor's grid is never shown" ground_shown
+before=$(cell)
 click "$e" "$cx" "$cy"                     # the left brush paints its ground
-sleep 0.5
-after=$(pixel $((X + cx)) $((Y + cy)))
+wait_until "the clicked cell did not change ($before)" not ground_shown
+after=$(cell)
 shot 05-editor-painted
-[ -n "$after" ] && [ "$after" != "$before" ] || fail "the clicked cell did not change ($before)"
 keys "柚さんステージエディタ" ctrl+s
-sleep 0.5
-row=$(tr -d '\r' < YourMD01.DAT | awk '/^@01$/ {n = 0; on = 1; next} on {n++; if (n == 5) {print; exit}}')
-[ "${row:6:2}" != "20" ] && [ -n "$row" ] || fail "the saved block does not hold the painted cell ($row)"
+saved_row() { tr -d '\r' < YourMD01.DAT | awk '/^@01$/ {n = 0; on = 1; next} on {n++; if (n == 5) {print; exit}}'; }
+painted_saved() { local row; row=$(saved_row); [ -n "$row" ] && [ "${row:6:2}" != "20" ]; }
+wait_until "the saved block does not hold the painted cell" painted_saved
 keys "柚さんステージエディタ" Escape       # back to the slot window
-sleep 1
+wait_until "the editor stays after Escape" not visible "柚さんステージエディタ"
 open_slot_one                              # and the slot opened again
 e=$(focus "柚さんステージエディタ") || fail "no editor after reopening"
 geometry "$e"
-again=$(pixel $((X + cx)) $((Y + cy)))
+shows_saved() { [ "$(cell)" = "$after" ]; }
+wait_until "the reopened slot does not show the saved cell $after" shows_saved
 shot 06-editor-reopened
-[ "$again" = "$after" ] || fail "the reopened slot shows $again, not the saved cell $after"
 keys "柚さんステージエディタ" Escape
-sleep 1
 keys "ステージの選択" Escape               # 戻る: the title again
-sleep 1
+screen 301 >/dev/null || fail "no title after the editor"
 alive "back from the editor"
-window "$title" >/dev/null || fail "no title after the editor"
 kill "$pid"; wait "$pid" 2>/dev/null
 
 # --- The ending, from a play record at stage 30 ------------------------------
 cp prepared-PlayInfo.DAT PlayInfo.DAT
 start
-window "$title" >/dev/null || fail "no title window"
-keys "$title" Return                       # continue: stage 30
-sleep 2.5
-w=$(focus "$title"); geometry "$w"
-click "$w" $((4560 / 15 + 17)) $((84 - 62 + 270 / 15 + 17))   # the advice picture takes the focus
+t=$(screen 301) || fail "no title window"
+xdotool windowfocus --sync "$t" 2>/dev/null
+xdotool key Return                         # continue: stage 30
+p=$(screen 383) || fail "no play screen for stage 30"
+wait_until "the intro of stage 30 never ends" field_open "$p"
+geometry "$p"
+click "$p" $((4560 / 15 + 17)) $((84 - 62 + 270 / 15 + 17))   # the advice picture takes the focus
 a=$(focus "Advice from TORVEN") || fail "no advice box"
 shot 07-advice
 click "$a" 441 131                         # 了解
-sleep 0.5
-focus "$title" >/dev/null
+wait_until "the advice box stays" not visible "Advice from TORVEN"
+xdotool windowfocus --sync "$p" 2>/dev/null
 xdotool key ctrl+shift+k                   # the hidden clear
-e=""
-for _ in $(seq 1 40); do
-  e=$(xdotool search --onlyvisible --name '^柚さん -Korimo-$' 2>/dev/null | head -n1)
-  [ -n "$e" ] && break
-  sleep 0.5
-done
-[ -n "$e" ] || fail "the ending did not begin"
-sleep 9                                    # its opening wait, then the banner grows
-alive "in the ending"
+e=$(window '^柚さん -Korimo-$') || fail "the ending did not begin"
+banner_grown() { [ "$(count_colour "$e" FFFFC0)" -gt 2000 ] 2>/dev/null; }
+wait_until "no congratulation banner on the screen" banner_grown
 shot 08-ending
-yellow=$(count_colour "$e" FFFFC0)
-[ "${yellow:-0}" -gt 2000 ] || fail "no congratulation banner on the screen ($yellow pixels)"
 xdotool windowfocus --sync "$e" 2>/dev/null
 xdotool key Escape                         # asks whether to leave
-sleep 0.7
+question() { [ "$(xdotool search --onlyvisible --name '^柚さん -Korimo-$' 2>/dev/null | wc -l)" -ge 2 ]; }
+wait_until "Esc does not ask whether to leave" question
+q=$(xdotool search --onlyvisible --name '^柚さん -Korimo-$' 2>/dev/null | grep -vx "$e" | head -n1)
+xdotool windowfocus --sync "$q" 2>/dev/null
 xdotool key Return                         # Yes
-for _ in $(seq 1 20); do kill -0 "$pid" 2>/dev/null || break; sleep 0.2; done
-kill -0 "$pid" 2>/dev/null && fail "Esc and Yes did not end the program"
+ended() { ! kill -0 "$pid" 2>/dev/null; }
+end=$((SECONDS + hang))
+until ended; do
+  [ $SECONDS -lt $end ] || fail "Esc and Yes did not end the program"
+  sleep 0.1
+done
 echo "smoke ok"
 INNER
 SMOKE_SHOTS="${SMOKE_SHOTS:-}" xvfb-run -a -s "-screen 0 1024x768x24" bash run.sh "$exe"

@@ -21,12 +21,10 @@ const QString kSolutions = QStringLiteral(KORIMO_SOURCE_DIR "/tests/data/solutio
 // The shipped stages on the play screen, keys pressed as the player presses them.
 class ShippedStageTest : public ScreenTest {
  protected:
-  void playStage(int stage) {
+  void SetUp() override {
+    ScreenTest::SetUp();
     ASSERT_TRUE(QFile::copy(kData + "/MapData.DAT", path("MapData.DAT")));
     startGame();
-    story().StageNo = static_cast<int16_t>(stage);
-    game().GoToScreen(2);
-    finishIntro();
   }
   void press(const KeyAction& a) {
     switch (a.kind) {

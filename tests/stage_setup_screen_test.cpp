@@ -51,8 +51,7 @@ TEST_F(StageSetupTest, ThePlayScreenMadeLaterShowsTheSavedSettings) {
             platform::FileStatus::Ok);
   startGame();
   EXPECT_FALSE(forms().Title().mnuBGM->Checked());
-  story().StageNo = 1;
-  game().GoToScreen(2);
+  OpenStage(1);
   EXPECT_FALSE(forms().Main().mnuBGM->Checked());
   EXPECT_TRUE(forms().Main().mnuSound->Checked());
   EXPECT_FALSE(music().contains("open BGM2")) << "no stage music with music off";
@@ -60,8 +59,7 @@ TEST_F(StageSetupTest, ThePlayScreenMadeLaterShowsTheSavedSettings) {
 
 TEST_F(StageSetupTest, PlayOpensTheStageAndTheIntroFadesInThenOpensInput) {
   startGame();
-  story().StageNo = 1;
-  game().GoToScreen(2);
+  OpenStage(1);
   FormMain& m = forms().Main();
   const Board& g = board();
   EXPECT_TRUE(m.Visible());
@@ -112,7 +110,7 @@ TEST_F(StageSetupTest, NewGameAlwaysStartsAtStageOne) {
   startGame();
   story().StageNo = 2;
   story().StageReached = 2;
-  game().GoToScreen(0);
+  game().GoToScreen(ScreenNewGame);
   EXPECT_EQ(story().StageNo, 1);
   EXPECT_EQ(story().StageReached, 2);
   finishIntro();
@@ -121,8 +119,7 @@ TEST_F(StageSetupTest, NewGameAlwaysStartsAtStageOne) {
 
 TEST_F(StageSetupTest, KeysDuringTheIntroAreDroppedNotDeliveredLater) {
   startGame();
-  story().StageNo = 2;
-  game().GoToScreen(2);
+  OpenStage(2);
   key(ui::vbKeyRight);
   EXPECT_EQ(board().HeroFacing, 4);
   finishIntro();
@@ -140,8 +137,7 @@ TEST_F(StageSetupTest, AnUnknownModeReturnsToTheTitle) {
 TEST_F(StageSetupTest, UserStageWithoutHeroStartsTheHeroInTheCorner) {
   writeMap({StageFromPicture(1, {"20 20Y"})});
   startGame();
-  story().StageNo = 1;
-  game().GoToScreen(2);
+  OpenStage(1);
   EXPECT_EQ(board().ObjectMap[0][0], "QW");
   EXPECT_EQ(board().HeroCol, 0);
   EXPECT_EQ(board().HeroRow, 0);

@@ -7,7 +7,9 @@
 #include <cstdlib>
 
 #include "platform/clock.h"
+#include "platform/testing.h"
 #include "ui/msgbox.h"
+#include "ui/testing.h"
 
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);

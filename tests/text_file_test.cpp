@@ -10,6 +10,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include "platform/testing.h"
 #include "platform/text_file.h"
 
 TEST(TextFile, LinesEndAtCrOrCrLf) {

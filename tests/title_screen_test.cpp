@@ -17,16 +17,26 @@
 #include "platform/clock.h"
 #include "platform/music_device.h"
 #include "platform/system.h"
+#include "platform/testing.h"
 #include "platform/text_file.h"
+#include "shell/game.h"
 #include "tests/case_name.h"
 #include "ui/keys.h"
 #include "ui/msgbox.h"
+#include "ui/testing.h"
 
 namespace {
 
 QString U(const char* s) { return QString::fromUtf8(s); }
 
 struct EndedProgram {};
+
+// A run of the game whose screen switch only notes the mode asked for.
+class TitleGame : public Game {
+ public:
+  std::vector<int16_t> modes;
+  void GoToScreen(int16_t ScreenMode) override { modes.push_back(ScreenMode); }
+};
 
 class TitleScreen : public ::testing::Test {
  protected:
@@ -47,15 +57,14 @@ class TitleScreen : public ::testing::Test {
       return int(ui::vbOK);
     });
     ui::AskedMessages().clear();
-    SetEndProgramHook([] { throw EndedProgram(); });
-    title = std::make_unique<FormTitle>(story, music);
-    title->SwitchScreen = [this](int16_t mode) { modes.push_back(mode); };
+    platform::SetProcessEndHook([] { throw EndedProgram(); });
+    title = &game->forms.Title();
     title->Show();
     platform::ClearRecordedAudio();
   }
   void TearDown() override {
-    title.reset();
-    SetEndProgramHook(nullptr);
+    game.reset();
+    platform::SetProcessEndHook(nullptr);
     ui::SetMessageResponder([](const ui::MessageRecord& m, QString*) {
       return (m.style & 7) == ui::vbYesNo || (m.style & 7) == ui::vbYesNoCancel ? int(ui::vbYes) : int(ui::vbOK);
     });
@@ -89,10 +98,11 @@ class TitleScreen : public ::testing::Test {
   QImage eye(int i) const { return title->PicPirolEye[i]->surface(); }
 
   QTemporaryDir dir;
-  Story story;
-  Music music{story};
-  std::unique_ptr<FormTitle> title;
-  std::vector<int16_t> modes;
+  std::unique_ptr<TitleGame> game = std::make_unique<TitleGame>();
+  Story& story = game->story;
+  Music& music = game->music;
+  std::vector<int16_t>& modes = game->modes;
+  FormTitle* title = nullptr;
   int answer = ui::vbYes;
 };
 

@@ -9,6 +9,7 @@
 #include "ui/form.h"
 #include "ui/keys.h"
 #include "ui/msgbox.h"
+#include "ui/testing.h"
 
 namespace {
 class Probe : public ui::Form {
@@ -104,14 +105,14 @@ TEST(Toolkit, MessageBoxesAreAnsweredAndRecorded) {
 TEST(Toolkit, ModalWindowsAreAnsweredByTheTest) {
   Probe p;
   bool asked = false;
-  ui::Form::SetModalResponder("Probe", [&](ui::Form& f) {
+  ui::SetModalResponder("Probe", [&](ui::Form& f) {
     asked = f.Visible();
     f.Hide();
   });
   p.ShowModal();
   EXPECT_TRUE(asked);
   EXPECT_FALSE(p.Visible());
-  ui::Form::ClearModalResponders();
+  ui::ClearModalResponders();
   EXPECT_THROW(p.ShowModal(), std::logic_error) << "never hangs waiting for a user";
 }
 

@@ -184,7 +184,6 @@ class FileListBox : public QListWidget {
   explicit FileListBox(QWidget* parent);
   QString Path() const { return path_; }
   void setPath(const QString& p);
-  QString Pattern() const { return pattern_; }
   void setPattern(const QString& p);
   void Refresh();
   QString FileName() const;

@@ -11,11 +11,13 @@
 #include <QThread>
 #include <QWindow>
 #include <algorithm>
+#include <map>
 #include <stdexcept>
 
 #include "platform/clock.h"
 #include "ui/controls.h"
 #include "ui/keys.h"
+#include "ui/testing.h"
 
 namespace ui {
 namespace {
@@ -178,7 +180,8 @@ class KeyRouter : public QObject {
   }
 };
 
-Form::Form(const QString& name) : QWidget(nullptr), name_(name) {
+Form::Form(const QString& name) : QWidget(nullptr) {
+  setObjectName(name);
   static KeyRouter* router = nullptr;
   if (!router && qApp) {
     router = new KeyRouter();
@@ -242,7 +245,7 @@ Menu* Form::addMenu(const QString& caption) {
     menuBar_->setNativeMenuBar(false);
   }
   QMenu* m = menuBar_->addMenu(caption);
-  menus_.push_back(std::make_unique<Menu>(m, nullptr));
+  menus_.push_back(std::make_unique<Menu>(m));
   menuHeight_ = -1;
   if (clientW_ > 0) relayout();
   return menus_.back().get();
@@ -289,11 +292,11 @@ void Form::ShowModal(bool nextScreenFollows) {
   shownAt_ = ++g_shows;
   show();
   paintOverLeavingWindows();
-  auto it = modalResponders().find(name_);
+  auto it = modalResponders().find(objectName());
   if (it != modalResponders().end()) {
     it->second(*this);
   } else if (platform::VirtualClockInUse()) {
-    throw std::logic_error(("no responder for modal window " + name_).toStdString());
+    throw std::logic_error(("no responder for modal window " + objectName()).toStdString());
   } else {
     QEventLoop loop;
     modalLoops()[this] = &loop;
@@ -370,23 +373,14 @@ void Form::setScreenPointer(Pointer p) {
   else
     QApplication::restoreOverrideCursor();
 }
-Pointer Form::ScreenPointer() { return g_screenPointer; }
 
 bool Form::handleShortcut(int keyCode, int shift) {
-  std::function<bool(Menu*)> search = [&](Menu* m) -> bool {
-    for (auto& item : m->items())
-      if (item->shortcutKey() == keyCode && item->shortcutShift() == shift) {
-        if (item->available()) {
-          item->click();
-          return true;
-        }
-      }
-    for (auto& sub : m->subMenus())
-      if (search(sub.get())) return true;
-    return false;
-  };
   for (auto& m : menus_)
-    if (search(m.get())) return true;
+    for (auto& item : m->items())
+      if (item->shortcutKey() == keyCode && item->shortcutShift() == shift && item->available()) {
+        item->click();
+        return true;
+      }
   return false;
 }
 
@@ -441,10 +435,10 @@ void Form::closeEvent(QCloseEvent* e) {
   if (!leaving_) clickCloseBox();
 }
 
-void Form::SetModalResponder(const QString& formName, std::function<void(Form&)> r) {
+void SetModalResponder(const QString& formName, std::function<void(Form&)> r) {
   modalResponders()[formName] = std::move(r);
 }
-void Form::ClearModalResponders() { modalResponders().clear(); }
+void ClearModalResponders() { modalResponders().clear(); }
 
 void SetHelpHandler(std::function<void()> h) { helpHandler() = std::move(h); }
 void ShowHelp() {

@@ -5,7 +5,6 @@
 #include <QString>
 #include <QWidget>
 #include <functional>
-#include <map>
 #include <memory>
 #include <vector>
 
@@ -20,9 +19,9 @@ class Button;
 
 class Form : public QWidget {
  public:
+  // The name is the window's objectName; modal responders of tests go by it.
   explicit Form(const QString& name);
   ~Form() override;
-  const QString& FormName() const { return name_; }
 
   void setCaption(const QString& caption) { setWindowTitle(caption); }
   QString Caption() const { return windowTitle(); }
@@ -50,7 +49,6 @@ class Form : public QWidget {
 
   // Runs Form_Load once; Show loads the window first if needed.
   void Load();
-  bool Loaded() const { return loaded_; }
   // Shows the window. In a change of screens it returns when it is painted,
   // and the window it follows (see Hide) has left the screen.
   void Show();
@@ -70,7 +68,6 @@ class Form : public QWidget {
   void setMousePointer(Pointer p);
   Pointer MousePointer() const { return pointer_; }
   static void setScreenPointer(Pointer p);
-  static Pointer ScreenPointer();
 
   // Event handlers for the windows to override.
   virtual void Form_Load() {}
@@ -84,11 +81,6 @@ class Form : public QWidget {
   bool pressKey(int keyCode, int shift = 0);
   // The close box, as the user clicking it.
   void clickCloseBox();
-
-  // Tests answer modal windows: the responder is called when the named window
-  // is shown modally, and must hide it.
-  static void SetModalResponder(const QString& formName, std::function<void(Form&)> r);
-  static void ClearModalResponders();
 
   static Form* formOf(QWidget* w);
   // A hidden window that is still on the screen until the next one is.
@@ -105,7 +97,6 @@ class Form : public QWidget {
   bool takeKey(int keyCode, int shift);
   void leaveScreen();
   void relayout();
-  QString name_;
   QMenuBar* menuBar_ = nullptr;
   QWidget* client_ = nullptr;
   std::vector<std::unique_ptr<Menu>> menus_;

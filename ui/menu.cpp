@@ -48,7 +48,7 @@ bool MenuItem::click() {
   return true;
 }
 
-Menu::Menu(QMenu* menu, Menu* parent) : menu_(menu), parent_(parent) {}
+Menu::Menu(QMenu* menu) : menu_(menu) {}
 
 MenuItem* Menu::addItem(const QString& caption, int keyCode, int shift) {
   QAction* a = menu_->addAction(caption);
@@ -60,17 +60,11 @@ MenuItem* Menu::addItem(const QString& caption, int keyCode, int shift) {
 
 void Menu::addSeparator() { menu_->addSeparator(); }
 
-Menu* Menu::addSubMenu(const QString& caption) {
-  QMenu* sub = menu_->addMenu(caption);
-  subs_.push_back(std::make_unique<Menu>(sub, this));
-  return subs_.back().get();
-}
-
 bool Menu::Visible() const { return menu_->menuAction()->isVisible(); }
 void Menu::setVisible(bool on) { menu_->menuAction()->setVisible(on); }
 bool Menu::Enabled() const { return menu_->menuAction()->isEnabled(); }
 void Menu::setEnabled(bool on) { menu_->menuAction()->setEnabled(on); }
-bool Menu::available() const { return Visible() && Enabled() && (!parent_ || parent_->available()); }
+bool Menu::available() const { return Visible() && Enabled(); }
 
 QString ShortcutText(int keyCode, int shift) {
   QString s;

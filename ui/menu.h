@@ -43,24 +43,19 @@ class MenuItem {
 
 class Menu {
  public:
-  Menu(QMenu* menu, Menu* parent);
+  explicit Menu(QMenu* menu);
   MenuItem* addItem(const QString& caption, int keyCode = 0, int shift = 0);
   void addSeparator();
-  Menu* addSubMenu(const QString& caption);
   bool Visible() const;
   void setVisible(bool on);
   bool Enabled() const;
   void setEnabled(bool on);
   bool available() const;
-  QMenu* qmenu() const { return menu_; }
   const std::vector<std::unique_ptr<MenuItem>>& items() const { return items_; }
-  const std::vector<std::unique_ptr<Menu>>& subMenus() const { return subs_; }
 
  private:
   QMenu* menu_;
-  Menu* parent_;
   std::vector<std::unique_ptr<MenuItem>> items_;
-  std::vector<std::unique_ptr<Menu>> subs_;
 };
 
 // The text shown for a shortcut, e.g. "F8" or "Ctrl+E".

@@ -5,6 +5,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "ui/testing.h"
+
 namespace ui {
 namespace {
 MessageResponder g_responder;

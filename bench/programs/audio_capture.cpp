@@ -28,6 +28,7 @@
 
 #include "platform/midi_length.h"
 #include "platform/music_device.h"
+#include "platform/testing.h"
 
 namespace {
 

@@ -13,18 +13,17 @@
 #include <cstring>
 
 #include "common/music.h"
-#include "platform/clock.h"
 #include "platform/music_device.h"
+#include "shell/game.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) return 2;
   platform::PrepareAudio();  // as the program: the library loads on a thread
   QCoreApplication app(argc, argv);
-  platform::UseVirtualClock(false);
-  Story story;
-  story.DataDir = QString::fromLocal8Bit(argv[1]);
-  story.MusicOn = story.SoundOn = true;
-  Music music(story);
+  Game game;  // its windows are made only when first needed: none here
+  game.story.DataDir = QString::fromLocal8Bit(argv[1]);
+  game.story.MusicOn = game.story.SoundOn = true;
+  Music& music = game.music;
   if (std::strcmp(argv[2], "music") == 0) {
     music.BgmNo = QString::number(BgmTitle);
     music.PlayBgm();
@@ -40,5 +39,5 @@ int main(int argc, char** argv) {
   const auto now = std::chrono::system_clock::now().time_since_epoch();
   std::printf("quitting %lld\n", static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()));
   std::fflush(stdout);
-  music.EndProgram();
+  game.EndProgram();
 }
