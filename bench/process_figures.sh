@@ -21,12 +21,8 @@
 # (each start-up over the minimal window's just before it).
 set -u
 build="${1:-build}"; runs="${2:-3}"; driver="${3:-disk}"
-here="$(cd "$(dirname "$0")/.." && pwd)"
-build="$(cd "$build" && pwd)"
-for p in korimo minimal_window; do
-  [ -x "$build/$p" ] || { echo "build korimo and minimal_window first"; exit 1; }
-done
-work="$(mktemp -d)"; trap 'rm -rf "$work"' EXIT
+source "$(dirname "$0")/prelude.sh"
+bench_prepare "$build" korimo minimal_window
 cp "$here/bench/process_figures_run.sh" "$work/run.sh"
 cd "$work"
 xvfb-run -a -s "-screen 0 1024x768x24" bash run.sh "$build" "$here/data" "$runs" "$driver"

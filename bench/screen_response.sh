@@ -11,12 +11,8 @@
 # Usage: bash bench/screen_response.sh [build dir] [presses] [rounds of screen changes]
 set -u
 build="${1:-build}"; presses="${2:-30}"; rounds="${3:-5}"
-here="$(cd "$(dirname "$0")/.." && pwd)"
-build="$(cd "$build" && pwd)"
-for p in korimo minimal_window screen_probe; do
-  [ -x "$build/$p" ] || { echo "build $p first (cmake --build $build --target korimo minimal_window screen_probe)"; exit 1; }
-done
-work="$(mktemp -d)"; trap 'rm -rf "$work"' EXIT
+source "$(dirname "$0")/prelude.sh"
+bench_prepare "$build" korimo minimal_window screen_probe
 cp "$here"/data/* "$work"/
 mkdir "$work/switch" && cp "$here"/data/* "$work/switch"/
 cp "$here"/tests/data/PlayInfo-stage30.DAT "$work"/

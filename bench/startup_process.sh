@@ -9,12 +9,8 @@
 # Usage: bash bench/startup_process.sh [build dir] [runs]
 set -u
 build="${1:-build}"; runs="${2:-20}"
-here="$(cd "$(dirname "$0")/.." && pwd)"
-build="$(cd "$build" && pwd)"
-for p in korimo minimal_window screen_probe; do
-  [ -x "$build/$p" ] || { echo "build $p first (cmake --build $build --target korimo minimal_window screen_probe)"; exit 1; }
-done
-work="$(mktemp -d)"; trap 'rm -rf "$work"' EXIT
+source "$(dirname "$0")/prelude.sh"
+bench_prepare "$build" korimo minimal_window screen_probe
 cp "$here"/data/* "$work"/
 cat > "$work/measure.sh" <<'INNER'
 #!/usr/bin/env bash
