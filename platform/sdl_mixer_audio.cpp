@@ -87,6 +87,12 @@ std::atomic<int> g_startedEarly{0};
 // Set once the loading is over, whether or not the library was found.
 std::atomic<bool> g_libraryLoaded{false};
 
+// SDL's audio, without SDL's signal handlers: the game's own end stands.
+bool initSdlAudio(const Mixer& m) {
+  m.SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  return m.InitSubSystem(SDL_INIT_AUDIO) == 0;
+}
+
 // Null when SDL_mixer is not there. Loaded once and kept.
 const Mixer* mixer() {
   static const Mixer* loaded = []() -> const Mixer* {
@@ -120,10 +126,7 @@ const Mixer* mixer() {
     bind(m.HaltMusic, "Mix_HaltMusic");
     bind(m.PlayingMusic, "Mix_PlayingMusic");
     if (!ok) return nullptr;
-    if (g_loadOnThread) {
-      m.SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-      g_startedEarly = m.InitSubSystem(SDL_INIT_AUDIO) == 0 ? 1 : -1;
-    }
+    if (g_loadOnThread) g_startedEarly = initSdlAudio(m) ? 1 : -1;
     return &m;
   }();
   return loaded;
@@ -132,8 +135,7 @@ const Mixer* mixer() {
 bool startSdlAudio(const Mixer& m) {
   const int early = g_startedEarly.exchange(0);
   if (early != 0) return early > 0;
-  m.SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  return m.InitSubSystem(SDL_INIT_AUDIO) == 0;
+  return initSdlAudio(m);
 }
 
 // Starts loading the library on its thread, the first time; true once it is

@@ -339,7 +339,9 @@ ReadResult readBytes(const QString& path, SizeRule rule, qint64 limit, QByteArra
   // Without blocking: a pipe in the file's place must not stop the game.
   if (!openFile(&f, path, O_RDONLY | O_NONBLOCK)) {
     r.status = errno == ENOENT && !isLink(path) ? FileStatus::NotFound : FileStatus::NoRead;
-    r.stamp = StampOf(path);
+    // A file that is there but cannot be read still has a stamp, so a change
+    // of it is seen; a missing one has none.
+    if (r.status == FileStatus::NoRead) r.stamp = StampOf(path);
     return r;
   }
   struct stat st {};
@@ -498,17 +500,16 @@ void FileChangeLock::take(const QString& folder) {
   if (!real) return;
   const QString key = QFile::decodeName(real);
   std::free(real);
-  HeldLock& held = heldLocks()[key];
-  if (held.count > 0) {
-    ++held.count;
+  auto held = heldLocks().find(key);
+  if (held != heldLocks().end()) {
+    ++held->second.count;
     key_ = key;
     return;
   }
-  heldLocks().erase(key);
   const QString lockPath = key + '/' + LockFileName;
   OpenFile f;
   if (!openLockFile(&f, lockPath) || !lockFile(f.fd, lockPath, LOCK_EX)) return;
-  heldLocks()[key] = {f.fd, 1};
+  heldLocks().emplace(key, HeldLock{f.fd, 1});
   f.fd = -1;
   key_ = key;
 }
@@ -539,13 +540,17 @@ static FileStatus limitLines(QByteArray* bytes, SizeRule rule) {
   return FileStatus::Ok;
 }
 
+// A text file's bytes, within the size and the line limit.
+static ReadResult readLimitedText(const QString& path, SizeRule rule, QByteArray* bytes) {
+  ReadResult read = readBytes(path, rule, MaxTextFileBytes, bytes);
+  if (read.status == FileStatus::Ok) read.status = limitLines(bytes, rule);
+  return read;
+}
+
 static RawRead readRawLines(const QString& path, SizeRule rule) {
   RawRead r;
   QByteArray bytes;
-  const ReadResult read = readBytes(path, rule, MaxTextFileBytes, &bytes);
-  r.status = read.status;
-  r.stamp = read.stamp;
-  if (r.status == FileStatus::Ok) r.status = limitLines(&bytes, rule);
+  r.status = readLimitedText(path, rule, &bytes).status;
   if (r.status == FileStatus::Ok) r.lines = SplitRawLines(bytes);
   return r;
 }
@@ -560,10 +565,9 @@ FileStatus WriteRawLines(const QString& path, const QList<QByteArray>& lines, Wr
 TextRead ReadTextLines(const QString& path) {
   TextRead r;
   QByteArray bytes;
-  const ReadResult read = readBytes(path, SizeRule::Refuse, MaxTextFileBytes, &bytes);
+  const ReadResult read = readLimitedText(path, SizeRule::Refuse, &bytes);
   r.status = read.status;
   r.stamp = read.stamp;
-  if (r.status == FileStatus::Ok) r.status = limitLines(&bytes, SizeRule::Refuse);
   if (r.status != FileStatus::Ok) return r;
   bool bad = false;
   r.lines = DecodeLines(bytes, &bad);

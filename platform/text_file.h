@@ -81,7 +81,6 @@ FileStatus WriteTextLines(const QString& path, const QStringList& lines, WriteMo
 struct RawRead {
   FileStatus status = FileStatus::Ok;
   QList<QByteArray> lines;
-  FileStamp stamp;
 };
 RawRead ReadRawLines(const QString& path);
 // The lines within the first MaxTextFileBytes bytes and the first
@@ -98,10 +97,8 @@ class FileChangeLock {
  public:
   explicit FileChangeLock(const QString& path);
   ~FileChangeLock();
-  FileChangeLock(FileChangeLock&& other) noexcept : key_(std::move(other.key_)) { other.key_.clear(); }
   FileChangeLock(const FileChangeLock&) = delete;
   FileChangeLock& operator=(const FileChangeLock&) = delete;
-  FileChangeLock& operator=(FileChangeLock&&) = delete;
   // False when the lock could not be had: the folder cannot be written either.
   bool held() const { return !key_.isEmpty(); }
 
