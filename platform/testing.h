@@ -67,6 +67,9 @@ void ResetFileCalls();  // starts watching: no call counted, no fault armed
 void StopWatchingFileCalls();
 const std::vector<FileCallRecord>& WatchedFileCalls();
 void FailFileCall(int n, int error);  // the n-th call from the reset fails
+// The nth call of one kind from the reset fails (FileCall::Write, 1: the
+// first write), however many calls of other kinds come before it.
+void FailFileCallOf(FileCall call, int nth, int error);
 void CrashAfterFileCall(int n);       // the n-th call is made, then the crash
 const char* FileCallName(FileCall call);
 

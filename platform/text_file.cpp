@@ -144,6 +144,10 @@ struct Watch {
   int error = 0;
   int crashAfter = 0;
   std::vector<FileCallRecord> calls;
+  // FailFileCallOf: the kind of call and how many of that kind are still to
+  // pass before the one that fails.
+  std::optional<FileCall> failKind;
+  int failKindLeft = 0;
 };
 Watch& watch() {
   static Watch w;
@@ -155,7 +159,9 @@ bool injectedFailure(FileCall call, const QString& path) {
   Watch& w = watch();
   if (!w.on) return false;
   w.calls.push_back({call, path});
-  if (static_cast<int>(w.calls.size()) != w.failAt) return false;
+  const bool fails = static_cast<int>(w.calls.size()) == w.failAt ||
+                     (w.failKind == call && --w.failKindLeft == 0);
+  if (!fails) return false;
   errno = w.error;
   return true;
 }
@@ -611,11 +617,19 @@ QString JoinPath(const QString& dir, const QString& name) {
 
 // ---- The test seam ----
 
-void ResetFileCalls() { watch() = Watch{true, 0, 0, 0, {}}; }
+void ResetFileCalls() {
+  watch() = Watch{};
+  watch().on = true;
+}
 void StopWatchingFileCalls() { watch() = Watch{}; }
 const std::vector<FileCallRecord>& WatchedFileCalls() { return watch().calls; }
 void FailFileCall(int n, int error) {
   watch().failAt = n;
+  watch().error = error;
+}
+void FailFileCallOf(FileCall call, int nth, int error) {
+  watch().failKind = call;
+  watch().failKindLeft = nth;
   watch().error = error;
 }
 void CrashAfterFileCall(int n) { watch().crashAfter = n; }

@@ -416,11 +416,10 @@ TEST_F(EditorSlotTest, AFailedSaveKeepsTheEditsAndLeavingWithYesStaysInTheEditor
   openSlot(5);
   const QList<QStringList> stored = blocks(5);
   place(Element::Stone, {61});
-  // The save takes the folder's lock (open, lock), reads the map file (open,
-  // read, close), then writes the new one (open, lock, keep, write).
+  // The write of the new map file fails.
   const auto diskFull = [] {
     platform::ResetFileCalls();
-    platform::FailFileCall(9, ENOSPC);
+    platform::FailFileCallOf(platform::FileCall::Write, 1, ENOSPC);
   };
 
   diskFull();
@@ -455,16 +454,15 @@ TEST_F(EditorSlotTest, AFailedSaveKeepsTheEditsAndLeavingWithYesStaysInTheEditor
 
 // The failed save's message is read with the mark already back in the title.
 TEST_F(EditorSlotTest, AFailedSaveIsSaidWithTheModifiedMarkShown) {
+  // Each time the write of the new map file fails.
   struct Case {
     const char* name;
-    int failingCall;  // the write of the new map file
     std::function<void()> save;
   };
   const Case cases[] = {
-      {"記憶", 5, [this] { ed().ComSave->click(); }},
-      {"記憶後にテストプレイ", 5, [this] { ed().pressKey('R', ShiftMaskCtrl); }},
-      // The look for the slot and the load read the map file first.
-      {"opening the slot", 11, [this] { ed().EditStart(); }},
+      {"記憶", [this] { ed().ComSave->click(); }},
+      {"記憶後にテストプレイ", [this] { ed().pressKey('R', ShiftMaskCtrl); }},
+      {"opening the slot", [this] { ed().EditStart(); }},
   };
   writeUserMap({StageFromPicture(5, {"20@"})});
   for (const Case& c : cases) {
@@ -477,7 +475,7 @@ TEST_F(EditorSlotTest, AFailedSaveIsSaidWithTheModifiedMarkShown) {
       return int(vbOK);
     });
     platform::ResetFileCalls();
-    platform::FailFileCall(c.failingCall, ENOSPC);
+    platform::FailFileCallOf(platform::FileCall::Write, 1, ENOSPC);
     c.save();
     platform::StopWatchingFileCalls();
     EXPECT_TRUE(caption.endsWith(QString::fromUtf8("～更新あり"))) << caption.toStdString();

@@ -186,10 +186,10 @@ TEST_F(EditorTestPlayTest, ClosingThePlayWindowWhenTheSaveFailsGoesBackToTheEdit
   finishIntro();
   const QList<QStringList> stored = blocks(5);
   answers = {vbYes};
-  // The test block's removal takes eight calls (read the map file, write the
-  // new one); the editor's save then reads the map file and fails to write it.
+  // The test block's removal writes the map file; the editor's save then
+  // fails to write it.
   platform::ResetFileCalls();
-  platform::FailFileCall(13, ENOSPC);
+  platform::FailFileCallOf(platform::FileCall::Write, 2, ENOSPC);
   EXPECT_NO_THROW(m().clickCloseBox());
   platform::StopWatchingFileCalls();
   EXPECT_EQ(ui::AskedMessages().back().title, QString::fromUtf8("エラー"));
@@ -274,7 +274,7 @@ TEST_F(EditorTestPlayTest, ClosingTheEditorDuringATestWhenTheSaveFailsGoesBackTo
   ui::SetMessageResponder([](const ui::MessageRecord& msg, QString*) {
     if (msg.title != QString::fromUtf8("面エディタ終了")) return int(vbOK);
     platform::ResetFileCalls();
-    platform::FailFileCall(5, ENOSPC);
+    platform::FailFileCallOf(platform::FileCall::Write, 1, ENOSPC);
     return int(vbYes);
   });
   struct Case {
@@ -307,7 +307,7 @@ TEST_F(EditorTestPlayTest, ClosingTheEditorDuringATestWhenTheSaveFailsGoesBackTo
 TEST_F(EditorTestPlayTest, SaveThenTestStopsWhenTheSaveFails) {
   place(Element::Hero, {22});
   platform::ResetFileCalls();
-  platform::FailFileCall(8, EIO);  // the rename of the new map file
+  platform::FailFileCallOf(platform::FileCall::Rename, 1, EIO);  // the rename of the new map file
   ed().pressKey('R', ShiftMaskCtrl);
   platform::StopWatchingFileCalls();
   EXPECT_EQ(ui::AskedMessages().size(), 1u);
