@@ -626,14 +626,11 @@ void FormEdit::Form_Unload(int& Cancel) {
   } else if (g.Renewed == -1) {
     if (ui::MsgBox(EndQuestion, ui::vbYesNo, EndTitle) == ui::vbYes && !saveOnLeaving()) {
       // The edits would end with the program: the editor stays open instead.
-      story_.TestPlay = false;
       Cancel = 1;
       Show();
       return;
     }
   }
-  story_.TestPlay = false;
-  music_.StopBgm();
   flow_.EndProgram();
 }
 

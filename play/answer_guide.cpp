@@ -44,12 +44,11 @@ void FormMain::AnswerAppend(int16_t DatX, int16_t DatY, int16_t ActFlag) {
   session_.appendAnswerStep(QString("%1%2%3\r").arg(lastDigit(ActFlag)).arg(lastDigit(DatX)).arg(lastDigit(DatY)));
 }
 
-void FormMain::AnswerDig() {
-  const Board& g = session_.board();
+void FormMain::AnswerDig(int16_t Col, int16_t Row) {
   if (answerMaking()) {
-    AnswerAppend(GetFrontCol(g), GetFrontRow(g), 1);
+    AnswerAppend(Col, Row, 1);
   } else if (TimerAns.Enabled()) {
-    CheckGuideNext(1);
+    CheckGuideNext(Col, Row, 1);
   }
 }
 
@@ -71,13 +70,10 @@ void FormMain::PutGuide(const QString& LocStr, const QString& ActStr) {
   ImgGuide->moveTwips(session_.GuideCol() * cellW(), session_.GuideRow() * cellH());
 }
 
-void FormMain::CheckGuideNext(int16_t ActMode) {
-  const Board& g = session_.board();
+void FormMain::CheckGuideNext(int16_t Col, int16_t Row, int16_t ActMode) {
   const QString& answer = session_.AnswerText();
-  const int col = ActMode == 1 ? GetFrontCol(g) : g.HeroCol;
-  const int row = ActMode == 1 ? GetFrontRow(g) : g.HeroRow;
   if (answer.size() < 3) return;
-  if (col != session_.GuideCol() || row != session_.GuideRow() || session_.GuideKind() != ActMode) return;
+  if (Col != session_.GuideCol() || Row != session_.GuideRow() || session_.GuideKind() != ActMode) return;
   session_.dropAnswerStep();
   PutGuide(answer.mid(1, 2), answer.left(1));
   if (ActMode == 0) music_.PlaySoundEffect(SoundGuideStep);

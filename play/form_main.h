@@ -146,8 +146,10 @@ class FormMain : public ui::Form {
 
   // Answer guide and answer files.
   void AnswerAppend(int16_t DatX, int16_t DatY, int16_t ActFlag);
-  void AnswerDig();
-  void CheckGuideNext(int16_t ActMode);
+  void AnswerDig(int16_t Col, int16_t Row);
+  // The hero has done ActMode at (Col, Row): the guide moves on when that is
+  // the step it shows.
+  void CheckGuideNext(int16_t Col, int16_t Row, int16_t ActMode);
   void TimerAns_Timer();
   void mnuAns_Click();
   void PicNext_MouseDown(int Button, int Shift, double X, double Y);

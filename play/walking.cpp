@@ -147,14 +147,15 @@ void ScreenEffects::spinHero() { f_.SpinHero(); }
 void ScreenEffects::endStage(int outcome) { f_.session_.reportOutcome(static_cast<int16_t>(outcome)); }
 
 void ScreenEffects::heroMoved(int col, int row, int actKind) {
-  if (f_.TimerAns.Enabled()) f_.CheckGuideNext(static_cast<int16_t>(actKind));
+  if (f_.TimerAns.Enabled())
+    f_.CheckGuideNext(static_cast<int16_t>(col), static_cast<int16_t>(row), static_cast<int16_t>(actKind));
   if (f_.answerMaking())
     f_.AnswerAppend(static_cast<int16_t>(col), static_cast<int16_t>(row), static_cast<int16_t>(actKind));
   platform::DoEvents();
 }
 
 void ScreenEffects::walkStep() { f_.Walk(); }
-void ScreenEffects::dug(int, int) { f_.AnswerDig(); }
+void ScreenEffects::dug(int col, int row) { f_.AnswerDig(static_cast<int16_t>(col), static_cast<int16_t>(row)); }
 
 void ScreenEffects::showNext(int picture) {
   if (picture >= 0 && picture < static_cast<int>(f_.PicElm.size())) f_.PicNext->setPicture(f_.PicElm[picture]);

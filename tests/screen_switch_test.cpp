@@ -150,3 +150,19 @@ TEST_F(ScreenSwitchTest, AWindowOnItsWayOutTakesNoKeyAndLeavesWhenTheGameWaits) 
   idle.exec();
   EXPECT_FALSE(title.isVisible());
 }
+
+// A window shown again before it has left (the editor after a failed save on
+// leaving) stays on the screen: it is neither taken off nor put back.
+TEST_F(ScreenSwitchTest, AWindowShownAgainOnItsWayOutStaysOnTheScreen) {
+  FormTitle& title = forms().Title();
+  WindowLog log;
+  title.Hide();
+  ui::MsgBox(QStringLiteral("?"));
+  title.Show();
+  EXPECT_TRUE(title.Visible());
+  QEventLoop idle;
+  QTimer::singleShot(20, &idle, &QEventLoop::quit);
+  idle.exec();
+  EXPECT_TRUE(title.isVisible()) << "it has not gone as windows on their way out go";
+  EXPECT_FALSE(log.seen.contains("-FormTitle")) << log.seen.join(' ').toStdString();
+}

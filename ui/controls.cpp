@@ -281,7 +281,20 @@ void ComboBox::fitFontTo(const QStringList& texts) {
     for (const QString& t : texts) w = std::max(w, metrics.horizontalAdvance(t));
     return w;
   };
-  for (int stretch = 100; stretch > 50 && widest(f) > room; --stretch) f.setStretch(stretch - 1);
+  // The widest stretch from 50 to 100 % whose texts fit. Widths follow the
+  // stretch nearly in proportion, so start from the proportional guess and
+  // correct it by a step or two, each a font of its own to measure.
+  const int full = widest(f);
+  if (full > room) {
+    auto fits = [&](int stretch) {
+      f.setStretch(stretch);
+      return widest(f) <= room;
+    };
+    int stretch = std::clamp(100 * room / std::max(full, 1), 50, 99);
+    while (stretch < 99 && fits(stretch + 1)) ++stretch;
+    while (stretch > 50 && !fits(stretch)) --stretch;
+    f.setStretch(stretch);
+  }
   setFont(f);
 }
 

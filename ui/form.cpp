@@ -275,8 +275,14 @@ void Form::Load() {
 
 void Form::Show() {
   Load();
-  // Shown again before it left the screen; a modal show it had is over.
-  if (leaving_) leaveScreen();
+  // Shown again before it left the screen: it simply stays. A modal show it
+  // had is over, and Qt takes a change of modality only on a hidden window.
+  if (leaving_ && isModal()) {
+    leaveScreen();
+  } else if (leaving_) {
+    leaving_ = false;
+    forgetLeaving(this);
+  }
   shownAt_ = ++g_shows;
   show();
   raise();
@@ -288,7 +294,6 @@ void Form::ShowModal(bool nextScreenFollows) {
   Load();
   if (leaving_) leaveScreen();
   setWindowModality(Qt::ApplicationModal);
-  shownModal_ = true;
   shownAt_ = ++g_shows;
   show();
   paintOverLeavingWindows();
@@ -303,9 +308,7 @@ void Form::ShowModal(bool nextScreenFollows) {
     if (Visible()) loop.exec();
     modalLoops().erase(this);
   }
-  if (!isVisible()) {
-    leaveScreen();
-  } else if (nextScreenFollows) {
+  if (nextScreenFollows && isVisible()) {
     // Modal until it is off the screen, so nothing takes input meanwhile.
     leaving_ = true;
     leavingWindows().push_back({this, g_shows});
@@ -317,20 +320,17 @@ void Form::ShowModal(bool nextScreenFollows) {
 void Form::Hide() {
   auto it = modalLoops().find(this);
   if (it != modalLoops().end()) it->second->quit();
-  if (!isVisible() || leaving_) return;
+  if (!Visible()) return;
   leaving_ = true;
   // A modal window leaves as its modal show ends.
-  if (!shownModal_) leavingWindows().push_back({this, g_shows});
+  if (!isModal()) leavingWindows().push_back({this, g_shows});
 }
 
 void Form::leaveScreen() {
   leaving_ = false;
   forgetLeaving(this);
   hide();
-  if (shownModal_) {
-    setWindowModality(Qt::NonModal);
-    shownModal_ = false;
-  }
+  if (isModal()) setWindowModality(Qt::NonModal);
 }
 
 bool Form::Minimised() const { return minimised_ || isMinimized(); }

@@ -106,7 +106,6 @@ class Form : public QWidget {
   bool loaded_ = false;
   bool minimised_ = false;
   bool leaving_ = false;
-  bool shownModal_ = false;
   // When the window was last shown, counted over all windows.
   int shownAt_ = 0;
   Pointer pointer_ = Pointer::Default;
