@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <vector>
 #include <thread>
 
@@ -35,9 +36,7 @@ void ensureApp() {
 void BM_LoopGap(benchmark::State& state) {
   ensureApp();
   platform::UseVirtualClock(false);
-  const QByteArray oldDriver = qgetenv("SDL_AUDIODRIVER");
-  qputenv("SDL_AUDIODRIVER", "disk");
-  qputenv("SDL_DISKAUDIOFILE", "/dev/null");
+  std::optional<bench::DiskAudio> disk(std::in_place);
   platform::SelectAudioBackend(platform::AudioBackendKind::Sdl);
   Story story;
   story.DataDir = KORIMO_SOURCE_DIR "/data";
@@ -63,9 +62,8 @@ void BM_LoopGap(benchmark::State& state) {
   state.counters["gap_ms"] = total / static_cast<double>(state.iterations());
   state.counters["worst_gap_ms"] = worst;
   std::printf("loop gap: %.0f ms average, %.0f ms worst (goal < 1050 ms)\n", total / state.iterations(), worst);
-  platform::SelectAudioBackend(platform::AudioBackendKind::Recording);
-  qputenv("SDL_AUDIODRIVER", oldDriver);
-  qunsetenv("SDL_DISKAUDIOFILE");
+  platform::SelectAudioBackend(platform::AudioBackendKind::Recording);  // lets go of the driver
+  disk.reset();
   platform::SelectAudioBackend(platform::AudioBackendKind::Sdl);
 }
 BENCHMARK(BM_LoopGap)->Iterations(2)->Unit(benchmark::kMillisecond);
@@ -95,11 +93,6 @@ class DiskCapture {
   QFile file_;
 };
 
-int64_t NowUs() {
-  return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
-
 struct Latency {
   double mixedMs;  // to the samples handed to the sound card
   double fileMs;   // to the samples seen in the disk driver's file
@@ -108,11 +101,11 @@ struct Latency {
 // From PlaySoundEffect to its first samples, in the mixer and in the file.
 Latency EffectToFirstSample(Music& music, DiskCapture& capture) {
   capture.mark();
-  const int64_t t0 = NowUs();
+  const int64_t t0 = bench::SteadyUs();
   bench::MixWatch::Arm();
   music.PlaySoundEffect(SoundThud);
-  while (!capture.heard() && NowUs() - t0 < 1000000) std::this_thread::sleep_for(std::chrono::microseconds(250));
-  const double file = (NowUs() - t0) / 1000.0;
+  while (!capture.heard() && bench::SteadyUs() - t0 < 1000000) std::this_thread::sleep_for(std::chrono::microseconds(250));
+  const double file = (bench::SteadyUs() - t0) / 1000.0;
   return {bench::MixWatch::WaitMs(), file};
 }
 
@@ -134,9 +127,7 @@ void BM_EffectLatency(benchmark::State& state) {
   ensureApp();
   QTemporaryDir dir;
   const QString file = dir.filePath("out.raw");
-  const QByteArray oldDriver = qgetenv("SDL_AUDIODRIVER");
-  qputenv("SDL_AUDIODRIVER", "disk");
-  qputenv("SDL_DISKAUDIOFILE", file.toLocal8Bit());
+  std::optional<bench::DiskAudio> disk(std::in_place, QFile::encodeName(file));
   platform::SelectAudioBackend(platform::AudioBackendKind::Sdl);
   Story story;
   story.DataDir = KORIMO_SOURCE_DIR "/data";
@@ -183,9 +174,8 @@ void BM_EffectLatency(benchmark::State& state) {
                      .arg(figures(asleep), figures(awake), slept ? "" : " (the device never slept)",
                           ok ? "OK" : "OVER")
                      .toStdString());
-  platform::SelectAudioBackend(platform::AudioBackendKind::Recording);
-  qputenv("SDL_AUDIODRIVER", oldDriver);
-  qunsetenv("SDL_DISKAUDIOFILE");
+  platform::SelectAudioBackend(platform::AudioBackendKind::Recording);  // lets go of the driver
+  disk.reset();
   platform::SelectAudioBackend(platform::AudioBackendKind::Sdl);
 }
 BENCHMARK(BM_EffectLatency)->Iterations(20)->Unit(benchmark::kMillisecond);

@@ -2,6 +2,7 @@
 // Watches what SDL_mixer hands the sound card: the first buffer with sound in
 // it after the watch is armed. The game's back end loads the very library the
 // benchmarks link, so this sees the game's own mixing.
+#include <QByteArray>
 #include <SDL_mixer.h>
 
 #include <atomic>
@@ -9,7 +10,20 @@
 #include <cstdlib>
 #include <thread>
 
+#include "tests/scoped_env.h"
+
 namespace bench {
+
+// SDL's disk driver, writing into `file`, while the object lives; the
+// variables it sets are restored as they were, unset ones unset.
+class DiskAudio {
+ public:
+  explicit DiskAudio(const QByteArray& file = "/dev/null")
+      : driver_("SDL_AUDIODRIVER", "disk"), file_("SDL_DISKAUDIOFILE", file) {}
+
+ private:
+  ScopedEnv driver_, file_;
+};
 
 inline int64_t SteadyUs() {
   return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())

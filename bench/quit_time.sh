@@ -5,9 +5,9 @@
 # and this script notes when the process has ended. Goal: under 100 ms.
 # Usage: bash bench/quit_time.sh [build dir] [runs]
 set -u
-build="$(cd "${1:-build}" && pwd)"; runs="${2:-20}"
-here="$(cd "$(dirname "$0")/.." && pwd)"
-[ -x "$build/quit_probe" ] || { echo "build quit_probe first"; exit 1; }
+runs="${2:-20}"
+source "$(dirname "$0")/prelude.sh"
+bench_prepare "${1:-build}" quit_probe
 export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null
 for what in music effect; do
   times=()

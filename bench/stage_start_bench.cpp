@@ -15,22 +15,7 @@
 
 namespace {
 
-// SDL's disk driver into /dev/null while the object lives.
-class DiskAudio {
- public:
-  DiskAudio() {
-    saved_ = {qgetenv("SDL_AUDIODRIVER"), qgetenv("SDL_DISKAUDIOFILE")};
-    qputenv("SDL_AUDIODRIVER", "disk");
-    qputenv("SDL_DISKAUDIOFILE", "/dev/null");
-  }
-  ~DiskAudio() {
-    const char* names[] = {"SDL_AUDIODRIVER", "SDL_DISKAUDIOFILE"};
-    for (int i = 0; i < 2; ++i) saved_[i].isNull() ? qunsetenv(names[i]) : qputenv(names[i], saved_[i]);
-  }
-
- private:
-  std::vector<QByteArray> saved_;
-};
+using bench::DiskAudio;
 
 double median(std::vector<double> v) {
   std::sort(v.begin(), v.end());

@@ -22,6 +22,7 @@
 #include "platform/clock.h"
 #include "platform/music_device.h"
 #include "platform/testing.h"
+#include "tests/wave_bytes.h"
 
 namespace {
 
@@ -225,14 +226,10 @@ TEST_F(AudioDevice, WavesOutsideTheEffectsFormAreRefusedBeforeAnyConversion) {
     return 0L;
   };
   auto wave = [](uint32_t rate, uint32_t dataBytes, int bodyBytes) {
-    QByteArray w("RIFF\0\0\0\0WAVEfmt \x10\0\0\0\x01\0\x01\0", 22);
-    auto le = [&](uint32_t v, int n) {
-      for (int i = 0; i < n; ++i) w.append(char(v >> (8 * i)));
-    };
-    le(rate, 4), le(rate * 2, 4), le(2, 2), le(16, 2);
-    w.append("data"), le(dataBytes, 4);
-    w.append(QByteArray(bodyBytes, '\x40'));
-    return w;
+    wave_bytes::Wave w;
+    w.rate = rate, w.dataBytes = dataBytes, w.bodyBytes = bodyBytes;
+    const wave_bytes::Bytes b = w.bytes();
+    return QByteArray(reinterpret_cast<const char*>(b.data()), static_cast<qsizetype>(b.size()));
   };
   const struct {
     const char* name;

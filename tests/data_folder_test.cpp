@@ -14,6 +14,7 @@
 #include "platform/system.h"
 #include "play/form_main.h"
 #include "tests/case_name.h"
+#include "tests/scoped_env.h"
 #include "tests/screen_fixture.h"
 
 namespace {
@@ -28,18 +29,8 @@ QByteArray get(const QString& path) {
 }
 
 // XDG_DATA_HOME set for the life of the object.
-class DataHome {
- public:
-  explicit DataHome(const QString& path) : old_(qgetenv("XDG_DATA_HOME")) { qputenv("XDG_DATA_HOME", path.toUtf8()); }
-  ~DataHome() {
-    if (old_.isEmpty())
-      qunsetenv("XDG_DATA_HOME");
-    else
-      qputenv("XDG_DATA_HOME", old_);
-  }
-
- private:
-  QByteArray old_;
+struct DataHome : ScopedEnv {
+  explicit DataHome(const QString& path) : ScopedEnv("XDG_DATA_HOME", QFile::encodeName(path)) {}
 };
 }  // namespace
 

@@ -13,6 +13,7 @@
 #include "play/form_main.h"
 #include "shell/form_title.h"
 #include "shell/game.h"
+#include "tests/scoped_env.h"
 #include "ui/menu.h"
 #include "ui/timer.h"
 
@@ -296,7 +297,7 @@ TEST_F(MusicTest, BadFilesAndNoDeviceAreSilent) {
   const Back backs[] = {{platform::AudioBackendKind::Recording, "dummy"},
                         {platform::AudioBackendKind::Sdl, "dummy"},
                         {platform::AudioBackendKind::Sdl, "no_such_driver"}};
-  const QByteArray oldDriver = qgetenv("SDL_AUDIODRIVER");
+  const ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
   for (const Back& b : backs) {
     qputenv("SDL_AUDIODRIVER", b.driver);
     platform::SelectAudioBackend(b.kind);
@@ -321,7 +322,6 @@ TEST_F(MusicTest, BadFilesAndNoDeviceAreSilent) {
   music.PlayBgm();
   EXPECT_NE(Music::BgmStatusMode().left(7).toUpper(), "STOPPED");
   music.StopBgm();
-  qputenv("SDL_AUDIODRIVER", oldDriver);
 }
 
 }  // namespace
