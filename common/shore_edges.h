@@ -11,7 +11,6 @@ struct ShoreEdge {
   int group;  // 0 water, 1 sand
 };
 
-bool InWaterEdgeGroup(const Code& g);
 bool InSandEdgeGroup(const Code& g);
 // In painting order: row by row, column by column, sides 1..4.
 std::vector<ShoreEdge> ShoreEdges(const Board& b);

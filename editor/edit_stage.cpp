@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/codes.h"
+#include "common/ground_checks.h"
 
 namespace {
 
@@ -43,10 +44,6 @@ QString cellList(Test holds) {
   return list.isEmpty() ? QStringLiteral("*") : list;
 }
 
-bool isHoleFloor(const QString& f) {
-  return f == QLatin1String("13") || f == QLatin1String("14") || f == QLatin1String("38") || f == QLatin1String("39");
-}
-
 }  // namespace
 
 int PaletteCode(int col, int row) {
@@ -84,7 +81,7 @@ StageBlock EditStageBlock(const EditorState& g, bool firstFlowerYellow, int bgm)
   b.yellowList = items(YellowCode);
   b.redList = items(RedCode);
   b.pxList = items(PxCode);
-  b.holeList = cellList([&g](int i) { return isHoleFloor(g.EditFloor[i]); });
+  b.holeList = cellList([&g](int i) { return IsHoleGround(Code(g.EditFloor[i].toStdString())); });
   b.firstFlowerLine = firstFlowerYellow ? QStringLiteral("0") : QStringLiteral("1");
   b.bgmLine = QString::number(bgm);
   return b;

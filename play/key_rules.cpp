@@ -21,8 +21,6 @@ void TurnHero(Board& b, StepEffects& fx) {
   fx.sound(SoundTurn);
 }
 
-bool IsDiggableGround(const Code& ground) { return ground == Ground::LightGrass || ground == Ground::DarkGrass; }
-
 bool DigFront(Board& b, StepEffects& fx) {
   const int fc = GetFrontCol(b), fr = GetFrontRow(b);
   const Code ground = b.groundAt(fc, fr);

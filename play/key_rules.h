@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "common/board.h"
+#include "common/ground_checks.h"
 #include "play/rule_effects.h"
 
 // An arrow: the hero faces `facing` (1 left, 2 up, 3 right, 4 down) and steps
@@ -19,9 +20,6 @@ int16_t StepHero(Board& b, int16_t facing, StepEffects& fx);
 
 // Shift: a quarter turn clockwise (left, up, right, down, left), on any cell.
 void TurnHero(Board& b, StepEffects& fx);
-
-// Light and dark grass are the grounds a hole can be dug in.
-bool IsDiggableGround(const Code& ground);
 
 // Z: digs the front cell into an open hole when it is empty diggable grass, and
 // reports the dug cell (dug); anything else is refused with a sound and changes

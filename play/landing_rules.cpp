@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "common/codes.h"
+#include "common/ground_checks.h"
 #include "play/move_rule.h"
 #include "play/step_rules.h"
 

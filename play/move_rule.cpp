@@ -23,13 +23,6 @@ int16_t IsHazardGround(const Code& ground) {
              : 0;
 }
 
-bool IsWaterGround(const Code& ground) { return ground == Ground::Water || ground == Ground::DeepWater; }
-
-bool IsHoleGround(const Code& ground) {
-  return ground == Ground::HoleLightGrass || ground == Ground::HoleDarkGrass || ground == Ground::HoleSnow ||
-         ground == Ground::HoleSand;
-}
-
 namespace {
 
 // The kinds a pushed block can give, stone or PX block.

@@ -11,6 +11,7 @@
 
 #include "common/board.h"
 #include "common/codes.h"
+#include "common/ground_checks.h"
 
 // The cell in front of the hero along HeroFacing (1 left, 2 up, 3 right, 4 down).
 // May be -1 or 10: callers check IsFrontOutside or the border first.
@@ -22,8 +23,6 @@ int16_t IsFrontOutside(const Board& b);
 // -1 when the ground code is one of the deadly walkable grounds 25, 26, 56, 57,
 // 29 (exact two-character text), else 0.
 int16_t IsHazardGround(const Code& ground);
-bool IsWaterGround(const Code& ground);
-bool IsHoleGround(const Code& ground);
 
 // The move kind 0..21 of a step along HeroFacing. Expects the front cell inside
 // the field (the key handler refuses border steps); an outside front cell reads

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "common/codes.h"
+#include "common/ground_checks.h"
 #include "common/stage_block.h"
 #include "platform/text_file.h"
 #include "play/key_rules.h"

@@ -18,6 +18,7 @@
 #include "common/art_maker.h"
 #include "common/art_resources.h"
 #include "common/codes.h"
+#include "common/ground_checks.h"
 #include "common/stage_block.h"
 #include "platform/text_file.h"
 #include "play/stage_solver.h"
@@ -37,11 +38,6 @@ struct StageSource {
   QStringList advice;
   QString error;
 };
-
-bool isHoleCode(const QString& code) {
-  return code == QLatin1String("13") || code == QLatin1String("14") || code == QLatin1String("38") ||
-         code == QLatin1String("39");
-}
 
 QString cellText(int col, int row) { return QString::number(col) + QString::number(row); }
 
@@ -100,7 +96,7 @@ StageSource readStageSource(const QString& path) {
   for (int c = 0; c < FieldSize; ++c) {
     for (int r = 0; r < FieldSize; ++r) {
       const QChar o = picture[r][FieldSize + 1 + c];
-      if (isHoleCode(b.rows[r].mid(2 * c, 2))) holes += cellText(c, r);
+      if (IsHoleGround(Code(b.rows[r].mid(2 * c, 2).toStdString()))) holes += cellText(c, r);
       if (o == QLatin1Char('.')) continue;
       const QString ground = b.rows[r].mid(2 * c, 2);
       if (!ground.startsWith(QLatin1Char('2')) && !ground.startsWith(QLatin1Char('5'))) {
