@@ -1,13 +1,15 @@
 #pragma once
 // The numbered vocabularies that the play screen, the rules, the editor and the
 // stage solver share: move kinds, ground codes, elements, sound effects and
-// stage outcomes. The values are fixed by the stored stages and answer files.
+// stage outcomes. The stored stages fix the ground codes and elements, the
+// sound files the effects' numbers.
 #include <cstdint>
 
 #include "common/code.h"
 
-// What a step will do, as judged before it is walked. The values are not grouped
-// by block: answer files and old stages were made against these exact numbers.
+// What a step will do, as judged before it is walked. Nothing stores these
+// numbers (an answer file records walks, digs and landings, not move kinds); they
+// keep the numbering of the game's design, which is why they are not grouped by block.
 enum MoveKindCode : int16_t {
   MoveBlocked = 0,
   MoveStep = 1,

@@ -131,7 +131,7 @@ void FormMain::LoadAnsData() {
 }
 
 void FormMain::SaveAnsData() {
-  // A new slot's comment is its date and time ("2024/05/01 ..."): no name.
+  // A new slot's comment is its date and time ("24/05/01 13:45:07"): no name.
   const QString comment = flow_.StageComment();
   const QString defaultName = comment.mid(2, 1) == "/" ? QString() : comment;
   for (;;) {

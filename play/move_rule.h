@@ -25,7 +25,7 @@ int16_t IsFrontOutside(const Board& b);
 int16_t IsHazardGround(const Code& ground);
 
 // The move kind 0..21 of a step along HeroFacing. Expects the front cell inside
-// the field (the key handler refuses border steps); an outside front cell reads
+// the field (StepHero refuses border steps); an outside front cell reads
 // as a wall and gives MoveBlocked.
 int16_t ClassifyMove(const Board& b);
 

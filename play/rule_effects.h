@@ -1,9 +1,12 @@
 #pragma once
 // What the board rules ask of whoever shows them. The rules (the play keys'
 // rules, FinishStep, CountPick, OpenGates, the landing of a jump) make every
-// decision and every change to the Board themselves, and call these methods in
-// the order the game plays them, so the play screen reproduces the sounds and
-// pictures exactly and the stage solver runs the same rules with NullEffects.
+// decision and every change to the Board while a stage runs, and call these
+// methods in the order the game plays them, so the play screen reproduces the
+// sounds and pictures exactly and the stage solver runs the same rules with
+// NullEffects. The Board's set-up is not theirs: the play screen fills it from
+// the stage block as it builds a stage (loadBoard, common/stage_block.h), and
+// turns the hero to face down as the stage opens and after a step that ended it.
 //
 // After any call of endStage the rule that made it returns at once and touches
 // the Board no more: the play screen runs the outcome (its banner, the rebuild
