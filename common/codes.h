@@ -140,6 +140,14 @@ enum SoundEffect : int16_t {
   SoundGuideStep = 25,
 };
 
+// The kinds of an answer step, its first digit in an answer file, and the
+// pictures of the guide's mark.
+enum AnswerStepKind : int16_t {
+  ActWalk = 0,
+  ActDig = 1,
+  ActLanding = 2,
+};
+
 // How a stage ends.
 enum Outcome : int16_t {
   OutcomeGiveUp = 0,

@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <cstdint>
 
+#include "common/story.h"
+
 namespace playrecord {
 
 // The five fixed numbers of the check characters. With them every computed
@@ -19,7 +21,7 @@ constexpr int CheckDifference = 37;
 constexpr int TimeOffset = 65;
 constexpr int TimeModulus = 26;
 
-constexpr int LastStage = 30;
+using ::LastStage;  // common/story.h
 
 extern const char* const RecordTitle;  // "<Players' Information> For Korimo"
 

@@ -7,6 +7,9 @@
 #include <QString>
 #include <cstdint>
 
+// The story's stages are 1..LastStage; clearing the last one starts the ending.
+constexpr int16_t LastStage = 30;
+
 struct Story {
   // Data files and screen flow.
   QString DataDir;

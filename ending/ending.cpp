@@ -11,7 +11,7 @@ void FormEnding::StartEnding(const std::function<void()>& hidePlayScreen) {
   Show();
 
   // The last stage counts as reached even if the player quits during the ending.
-  story_.StageReached = 30;
+  story_.StageReached = LastStage;
   flow_.SavePlayInfo();
 
   music_.BgmNo = QString::number(BgmEnding);

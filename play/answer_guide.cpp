@@ -17,7 +17,7 @@ namespace {
 // exactly Ctrl and Shift held.
 constexpr int kUnlockButton = 2;
 constexpr int kUnlockShift = ui::ShiftMaskShift | ui::ShiftMaskCtrl;
-constexpr int16_t kSoundUnlock = 19;
+constexpr int16_t kSoundUnlock = SoundSlide;
 
 
 
@@ -46,9 +46,9 @@ void FormMain::AnswerAppend(int16_t DatX, int16_t DatY, int16_t ActFlag) {
 
 void FormMain::AnswerDig(int16_t Col, int16_t Row) {
   if (answerMaking()) {
-    AnswerAppend(Col, Row, 1);
+    AnswerAppend(Col, Row, ActDig);
   } else if (TimerAns.Enabled()) {
-    CheckGuideNext(Col, Row, 1);
+    CheckGuideNext(Col, Row, ActDig);
   }
 }
 
@@ -76,7 +76,7 @@ void FormMain::CheckGuideNext(int16_t Col, int16_t Row, int16_t ActMode) {
   if (Col != session_.GuideCol() || Row != session_.GuideRow() || session_.GuideKind() != ActMode) return;
   session_.dropAnswerStep();
   PutGuide(answer.mid(1, 2), answer.left(1));
-  if (ActMode == 0) music_.PlaySoundEffect(SoundGuideStep);
+  if (ActMode == ActWalk) music_.PlaySoundEffect(SoundGuideStep);
 }
 
 void FormMain::TimerAns_Timer() { ImgGuide->setVisibleFlag(!ImgGuide->Visible()); }

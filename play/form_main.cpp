@@ -169,7 +169,7 @@ void FormMain::buildControls() {
   ImgShadow = new ImageSprite(PicMain);
   ImgShadow->setPicture(PicShadow);
   ImgPirol = new ImageSprite(PicMain);
-  ImgPirol->setPicture(PicElm[0]);
+  ImgPirol->setPicture(PicElm[Element::Hero]);
 
   auto banner = [&](Label*& l) {
     l = new Label(PicMain->canvas());
@@ -219,10 +219,10 @@ void FormMain::InitialTreat() {
       s->setPicture(pic);
     }
   };
-  restore(ImgStone, PicElm[12]);
-  restore(ImgPX, PicElm[15]);
-  restore(ImgYFlw, PicElm[10]);
-  restore(ImgRFlw, PicElm[11]);
+  restore(ImgStone, PicElm[Element::Stone]);
+  restore(ImgPX, PicElm[Element::PxBlock]);
+  restore(ImgYFlw, PicElm[Element::YellowFlower]);
+  restore(ImgRFlw, PicElm[Element::RedFlower]);
 
   resetTryState(session_.board());
 
@@ -291,7 +291,8 @@ void FormMain::ReadStageBlock(QString Rows[10], int16_t BlockNo) {
   QString bgm;
   loadBoard(found.block, g, &bgm);
   for (int r = 0; r < 10; ++r) Rows[r] = found.block.rows[r];
-  PicNext->setPicture(PicElm[(g.YellowTotal + g.RedTotal > 0) ? 10 + (g.NextFlower == 1 ? 1 : 0) : 17]);
+  const int next = g.NextFlower == 1 ? NextPictureRed : NextPictureYellow;
+  PicNext->setPicture(PicElm[(g.YellowTotal + g.RedTotal > 0) ? next : NextPictureEmpty]);
   music_.BgmNo = bgm;
 }
 
@@ -337,10 +338,10 @@ void FormMain::PlaceStagePieces() {
 // visibility changes, never whether they are enabled.
 void FormMain::setPiecesVisible(bool on) {
   const Board& g = session_.board();
-  for (int i = 0; i < std::min<int>(g.StoneTotal, 30); ++i) ImgStone[i]->setVisibleFlag(on);
-  for (int i = 0; i < std::min<int>(g.YellowTotal, 15); ++i) ImgYFlw[i]->setVisibleFlag(on);
-  for (int i = 0; i < std::min<int>(g.RedTotal, 15); ++i) ImgRFlw[i]->setVisibleFlag(on);
-  for (int i = 0; i < std::min<int>(g.PxTotal, 30); ++i) ImgPX[i]->setVisibleFlag(on);
+  for (int i = 0; i < std::min<int>(g.StoneTotal, MaxStones); ++i) ImgStone[i]->setVisibleFlag(on);
+  for (int i = 0; i < std::min<int>(g.YellowTotal, MaxYellowFlowers); ++i) ImgYFlw[i]->setVisibleFlag(on);
+  for (int i = 0; i < std::min<int>(g.RedTotal, MaxRedFlowers); ++i) ImgRFlw[i]->setVisibleFlag(on);
+  for (int i = 0; i < std::min<int>(g.PxTotal, MaxPxBlocks); ++i) ImgPX[i]->setVisibleFlag(on);
   ImgPirol->setVisibleFlag(on);
   ImgShadow->setVisibleFlag(on);
   platform::DoEvents();
@@ -374,7 +375,7 @@ void FormMain::TimerStageOpen_Timer() {
   setKeyPreview(true);
   session_.setStageRunning(true);
   ShowStagePieces();
-  ImgPirol->setPicture(PicElm[0]);
+  ImgPirol->setPicture(PicElm[Element::Hero]);
   session_.board().HeroFacing = 4;
   LabelBlack->hide();
   session_.setPlayActive(true);

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "common/board.h"
+#include "common/codes.h"
 #include "common/music.h"
 #include "common/screen_flow.h"
 #include "common/story.h"
@@ -40,10 +41,10 @@ class FormMain : public ui::Form {
   ui::PictureBox* PicMain = nullptr;
 
   // Sprites and labels on the field, from back to front.
-  std::array<ui::ImageSprite*, 15> ImgRFlw{};
-  std::array<ui::ImageSprite*, 30> ImgStone{};
-  std::array<ui::ImageSprite*, 15> ImgYFlw{};
-  std::array<ui::ImageSprite*, 30> ImgPX{};
+  std::array<ui::ImageSprite*, MaxRedFlowers> ImgRFlw{};
+  std::array<ui::ImageSprite*, MaxStones> ImgStone{};
+  std::array<ui::ImageSprite*, MaxYellowFlowers> ImgYFlw{};
+  std::array<ui::ImageSprite*, MaxPxBlocks> ImgPX{};
   ui::Label* LabelBlack = nullptr;
   ui::ImageSprite* ImgPirol = nullptr;
   ui::Label* LabelMsg = nullptr;
@@ -90,7 +91,7 @@ class FormMain : public ui::Form {
   // Outcome, jumping, answers.
   void PicAdvice_KeyDown(int KeyCode, int Shift);
   void CancelJump();
-  void JumpHero(int16_t Distance);
+  void runJump(int16_t Distance);
   void PutGuide(const QString& LocStr, const QString& ActStr);
   void SaveAnsData();
 

@@ -56,7 +56,7 @@ void FormMain::ReleaseJump(int KeyCode, int Shift) {
   }
   TimerJump.setEnabled(false);
   platform::DoEvents();
-  JumpHero(d);
+  runJump(d);
   platform::DoEvents();
   CancelJump();
   platform::DoEvents();
@@ -64,8 +64,8 @@ void FormMain::ReleaseJump(int KeyCode, int Shift) {
   session_.setJumpReleasing(false);
 }
 
-void FormMain::JumpHero(int16_t Distance) {
-  ::JumpHero(session_.board(), Distance, session_.BounceJump() == -1, *fx_);
+void FormMain::runJump(int16_t Distance) {
+  JumpHero(session_.board(), Distance, false, *fx_);
   runReportedOutcome();
 }
 
@@ -106,11 +106,7 @@ void FormMain::slideOneCell(int delayMs) {
   ImgShadow->moveTwips(cw * GetFrontCol(g), ch * GetFrontRow(g));
 }
 
-void ScreenEffects::jumpArc(int signedDistance, bool bounce) {
-  f_.session_.setBounceJump(bounce);
-  f_.jumpArc(signedDistance);
-  f_.session_.setBounceJump(false);
-}
+void ScreenEffects::jumpArc(int signedDistance, bool) { f_.jumpArc(signedDistance); }
 
 void ScreenEffects::slide(int delayMs) { f_.slideOneCell(delayMs); }
 

@@ -120,7 +120,7 @@ bool LandHero(Board& b, int16_t signedDistance, bool isHoriz, bool isVert, Landi
   if (b.objectAt(b.HeroCol, b.HeroRow) == Object::Hero) setObject(b, b.HeroCol, b.HeroRow, Object::None);
   if (isHoriz) b.HeroCol = static_cast<int16_t>(b.HeroCol + signedDistance);
   if (isVert) b.HeroRow = static_cast<int16_t>(b.HeroRow + signedDistance);
-  fx.heroMoved(b.HeroCol, b.HeroRow, 2);
+  fx.heroMoved(b.HeroCol, b.HeroRow, ActLanding);
 
   const Code g = b.groundAt(b.HeroCol, b.HeroRow);
   const Code o = b.objectAt(b.HeroCol, b.HeroRow);

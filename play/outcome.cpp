@@ -44,7 +44,7 @@ void FormMain::EndStage(int16_t Outcome) {
   LabelMsg->show();
   LabelMsg->raise();
 
-  music_.BgmNo = QString::number(o / 2 + 10);
+  music_.BgmNo = QString::number(o >= OutcomeClear ? BgmJingleClear : BgmJingleFail);
   music_.PlayBgm();
   music_.BgmSkipOnce = -1;
   music_.TimerBGM.setEnabled(false);
@@ -61,7 +61,7 @@ void FormMain::EndStage(int16_t Outcome) {
   if (o == OutcomeWarp) {
     g.StageNo = 25;
     platform::Sleep(1500);
-  } else if (o == OutcomeClear && story && g.StageNo >= 30) {
+  } else if (o == OutcomeClear && story && g.StageNo >= LastStage) {
     platform::Sleep(3000);
     flow_.StartEnding();
     return;

@@ -26,11 +26,10 @@ class PlaySession {
     StageRunning_ = 0;
   }
 
-  // The jump: the meter charged on a pad, the release, a bounce in flight.
+  // The jump: the meter charged on a pad, the release.
   int16_t JumpCharge() const { return JumpCharge_; }
   int16_t JumpCharging() const { return JumpCharging_; }
   int16_t JumpReleasing() const { return JumpReleasing_; }
-  int16_t BounceJump() const { return BounceJump_; }
   void startCharging() {
     JumpCharging_ = -1;
     JumpCharge_ = 0;
@@ -38,7 +37,6 @@ class PlaySession {
   // One more segment of the meter; returns the charge reached.
   int16_t chargeMore() { return ++JumpCharge_; }
   void setJumpReleasing(bool on) { JumpReleasing_ = on ? -1 : 0; }
-  void setBounceJump(bool on) { BounceJump_ = on ? -1 : 0; }
   void cancelJump() {
     JumpCharging_ = 0;
     JumpCharge_ = 0;
@@ -96,7 +94,6 @@ class PlaySession {
   int16_t JumpCharge_ = 0;
   int16_t JumpCharging_ = 0;
   int16_t JumpReleasing_ = 0;
-  int16_t BounceJump_ = 0;
   int16_t reportedOutcome_ = -1;
   QString AdviceText_;
   int16_t ZubCol_ = 0;

@@ -36,7 +36,7 @@ class StepEffects {
   virtual void endStage(int outcome) = 0;
   // The hero's cell has just moved to (col, row): the screen checks the answer
   // guide, records the step in answer-making mode and lets pending events run.
-  // actKind 0 is a walk, 2 a landing.
+  // actKind is ActWalk or ActLanding (common/codes.h).
   virtual void heroMoved(int col, int row, int actKind) = 0;
   // The front cell (col, row) has just been dug: the screen records the dig in
   // answer-making mode, or checks it against the answer guide.

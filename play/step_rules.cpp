@@ -43,7 +43,7 @@ void moveHero(Board& b, StepEffects& fx, const StepCells& s, bool push) {
   }
   b.HeroCol = static_cast<int16_t>(s.fc);
   b.HeroRow = static_cast<int16_t>(s.fr);
-  fx.heroMoved(s.fc, s.fr, 0);
+  fx.heroMoved(s.fc, s.fr, ActWalk);
   if (push) setObject(b, s.bc, s.br, b.objectAt(s.fc, s.fr));
   setObject(b, s.fc, s.fr, Object::Hero);
   if (b.FlowerRestorePending == -1) {

@@ -15,7 +15,6 @@ namespace {
 
 constexpr int TitleWidth = 144, TitleHeight = 192;
 constexpr int EyeLeft = 30, EyeTop = 40, EyeWidth = 64, EyeHeight = 25;
-constexpr int16_t LastStage = 30;
 
 QString U(const char* s) { return QString::fromUtf8(s); }
 

@@ -34,7 +34,6 @@ void Game::Main() {
   g.UserMapPlay = 0;
   music.BgmSkipOnce = 0;
   play.cancelJump();
-  play.setBounceJump(false);
   play.setPlayActive(false);
   play.board().FlowerRestorePending = 0;
   play.setStepDelayMs(60);
@@ -55,7 +54,7 @@ void Game::ShowTitleScreen() {
   title.Show();
   title.TimerAnime.setEnabled(true);
   ui::Form::setScreenPointer(ui::Pointer::Default);
-  music.BgmNo = "12";
+  music.BgmNo = QString::number(BgmTitle);
   music.PlayBgm();
 }
 
