@@ -482,12 +482,12 @@ FileStatus replaceFile(const QString& path, const QByteArray& data, WriteMode wr
   }
   // The temporary file stays locked until it has taken the target's name: a
   // copy of the game that starts meanwhile and sweeps leaves it alone.
-  const bool ok = (!exists || keepAttributes(f.fd, temp, old)) && writeFile(f.fd, temp, data) &&
-                  flushFile(f.fd, temp) && renameFile(temp, target);
+  bool ok = (!exists || keepAttributes(f.fd, temp, old)) && writeFile(f.fd, temp, data) &&
+            flushFile(f.fd, temp) && renameFile(temp, target);
   if (!ok) removeFile(temp);
-  // The bytes are on the disk since the flush: once the rename is done, a
-  // close that fails takes nothing from it.
-  closeFile(&f, temp);
+  // A close that fails after the rename is said like any other failure: the
+  // file has its new bytes, but a change made of several writes stops there.
+  ok = closeFile(&f, temp) && ok;
   return ok ? FileStatus::Ok : FileStatus::NoWrite;
 }
 
@@ -609,6 +609,14 @@ FileStatus WriteTextLines(const QString& path, const QStringList& lines, WriteMo
 }
 
 bool FileExists(const QString& path) { return QFileInfo(path).isFile(); }
+
+bool MayReplace(const QString& path) {
+  QString target;
+  if (!writeTarget(path, &target)) return false;
+  struct stat st {};
+  if (::stat(nativeName(target).constData(), &st) != 0) return errno == ENOENT;
+  return S_ISREG(st.st_mode) && writeAllowed(target, st);
+}
 
 bool CopyFileOver(const QString& from, const QString& to) {
   // The files copied are a map file or a shipped data file: far below this.

@@ -113,6 +113,11 @@ class FileChangeLock {
 
 // File operations.
 bool FileExists(const QString& path);
+// Whether a write of the path would be let through as far as the file goes:
+// nothing there yet, or a regular file the process may write and that has a
+// write bit. For a change of several files that must not begin with one the
+// write of another would then refuse.
+bool MayReplace(const QString& path);
 // Copies onto a target that is replaced as WriteRawLines replaces a file; the
 // old target stays until the copy stands whole. A new target gets the
 // source's permissions within the umask.

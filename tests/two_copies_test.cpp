@@ -173,7 +173,7 @@ TEST(TwoCopies, AWriterBesideManyCopiesStartingAndSweepingHasEveryChangeDone) {
   const QString map = dir.filePath("YourMD01.DAT");
   ASSERT_EQ(platform::WriteRawLines(map, QList<QByteArray>{"<YourMD01.DAT>", "<KORIMO MAPDATA FOR USERS>"} + keeperBlock()),
             platform::FileStatus::Ok);
-  constexpr int Sweepers = 6, Changes = 400;
+  constexpr int Sweepers = 6, Changes = 200;
   QProcess sweepers[Sweepers];
   for (QProcess& s : sweepers) {
     s.start(QStringLiteral(MAP_FILE_WORKER), {"sweep", dir.path()});

@@ -134,10 +134,17 @@ INSTANTIATE_TEST_SUITE_P(InThePlace, UnreadableFileTest, ::testing::ValuesIn(Cas
 
 // A map file the player keeps from being written (no write bit: refused for
 // root too) in a folder the game may write: a delete of its slot is refused
-// with the write-failure message, and the file is as it was.
+// with the write-failure message, and so is clearing it, before its backup
+// is made anew; the files are as they were.
 TEST_F(SlotTest, AReadOnlyMapFileIsRefusedWithTheWriteFailureMessage) {
   writeUserMap(1, {SlotStage(3, "alpha")});
   ASSERT_EQ(::chmod(QFile::encodeName(userMap(1)).constData(), 0444), 0);
+  const QString backup = path("YourMD01.BAK");
+  {
+    QFile f(backup);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("the stages cleared last time\r\n");
+  }
   const QByteArray before = bytes(userMap(1));
   startGame();
   ui::AskedMessages().clear();
@@ -152,5 +159,16 @@ TEST_F(SlotTest, AReadOnlyMapFileIsRefusedWithTheWriteFailureMessage) {
       << prompts().join(" | ").toStdString();
   EXPECT_EQ(count("Sound4"), 0);
   EXPECT_EQ(bytes(userMap(1)), before);
+
+  ui::AskedMessages().clear();
+  openSlots([this](FormSelect& s) {
+    s.HScrMap->setValue(1);
+    answers = {ui::vbYes};
+    s.mnuAllClear_Click();
+    EXPECT_EQ(s.OptStage[3]->text(), "03:alpha");
+  });
+  EXPECT_EQ(prompts().filter(U("ファイルが書きこめません。")).size(), 1) << prompts().join(" | ").toStdString();
+  EXPECT_EQ(bytes(userMap(1)), before);
+  EXPECT_EQ(bytes(backup), "the stages cleared last time\r\n");
   EXPECT_EQ(QFileInfo(userMap(1)).permissions() & QFile::WriteOwner, 0);
 }
