@@ -22,6 +22,11 @@ ui::Message BadRecordMessage() {
           ui::vbOKOnly | ui::vbCritical, QString::fromUtf8("エラー")};
 }
 
+ui::Message RecordNotReadMessage() {
+  return {QString::fromUtf8("[PlayInfo.DAT]が読めませんでした。\rプレイデータはセーヴされません。"),
+          ui::vbOKOnly | ui::vbCritical, QString::fromUtf8("エラー")};
+}
+
 ui::Message RecordNotSavedMessage() {
   return {QString::fromUtf8("[PlayInfo.DAT]に書きこめませんでした。\rプレイデータはセーヴされていません。"),
           ui::vbOKOnly | ui::vbExclamation, QString::fromUtf8("エラー")};
@@ -30,6 +35,7 @@ ui::Message RecordNotSavedMessage() {
 RecordRead LoadPlayInfo(Story& gs) {
   gs.MusicOn = true;
   gs.SoundOn = true;
+  gs.PlayRecordKept = false;
 
   // Only the record line counts, so a file of any size is read as far as the
   // size limit and searched for it there.
@@ -42,8 +48,10 @@ RecordRead LoadPlayInfo(Story& gs) {
     return RecordRead::FirstStart;
   }
   if (read.status != platform::FileStatus::Ok) {
+    // Whatever it holds is unknown: the player's progress may be in it.
     takeValues(playrecord::PlayRecordValues(), gs);
-    return RecordRead::Unreadable;
+    gs.PlayRecordKept = true;
+    return RecordRead::NotRead;
   }
 
   const playrecord::DecodedRecord rec = playrecord::DecodeRecordFile(read.lines);
@@ -51,13 +59,14 @@ RecordRead LoadPlayInfo(Story& gs) {
   if (!rec.values.SoundOn) gs.SoundOn = false;
   if (!rec.good) {
     takeValues(playrecord::PlayRecordValues(), gs);
-    return RecordRead::Unreadable;
+    return RecordRead::Damaged;
   }
   takeValues(rec.values, gs);
   return RecordRead::Read;
 }
 
 bool SavePlayInfo(const Story& gs) {
+  if (gs.PlayRecordKept) return false;
   playrecord::PlayRecordValues v;
   v.BgmOn = gs.MusicOn;
   v.SoundOn = gs.SoundOn;

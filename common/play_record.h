@@ -10,18 +10,24 @@
 enum class RecordRead {
   Read,        // the record was read
   FirstStart,  // there is none yet: nothing played, the playing time known and 0
-  Unreadable,  // the record is damaged or could not be read: stage 1, time unknown
+  Damaged,     // the record was read and is damaged: stage 1, time unknown
+  NotRead,     // a record is there that could not be read (no right to read
+               // it, a read error, no regular file): stage 1, time unknown,
+               // and the record is kept as it is for the whole run
 };
 
 // Reads the record into the story's progress and settings, once at start-up.
 // The settings a damaged record still gives are kept.
 RecordRead LoadPlayInfo(Story& story);
 // Rewrites the record from the story's progress and settings. False when it
-// could not be written; the old record then stays as it was.
+// could not be written, or is kept because it could not be read; the old
+// record then stays as it was.
 bool SavePlayInfo(const Story& story);
 
-// The messages for an unreadable record and for one that could not be saved.
+// The messages for a damaged record, for one that could not be read and for
+// one that could not be saved.
 ui::Message BadRecordMessage();
+ui::Message RecordNotReadMessage();
 ui::Message RecordNotSavedMessage();
 
 // The record's path in the data folder.

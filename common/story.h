@@ -24,6 +24,9 @@ struct Story {
   int16_t ProgressSlots[3] = {0, 0, 0};
   int32_t PlaySeconds = 0;
   int16_t PlayTimeKnown = 0;
+  // The record is there but could not be read at start-up: it is kept as it
+  // is, and nothing in this run writes over it.
+  bool PlayRecordKept = false;
 
   // Settings: music on, sounds on, the answer-making mode of test plays. The
   // windows' menu check marks show them.

@@ -419,7 +419,9 @@ bool stillNamed(int fd, const QString& path) {
 }
 
 // Creates the temporary file with a name no other write has, and locks it so
-// that a copy starting meanwhile leaves it alone.
+// that a copy sweeping the folder meanwhile leaves it alone. Until it is
+// locked, a sweep may take it: it holds the lock for a moment and removes the
+// file, and the write goes on with a new name.
 bool createTemp(OpenFile* f, const QString& target, mode_t mode, QString* temp) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     *temp = tempNameFor(target);
@@ -427,11 +429,23 @@ bool createTemp(OpenFile* f, const QString& target, mode_t mode, QString* temp) 
       if (errno != EEXIST) return false;
       continue;
     }
-    if (!lockFile(f->fd, *temp, LOCK_EX | LOCK_NB)) return false;
+    if (!lockFile(f->fd, *temp, LOCK_EX | LOCK_NB)) {
+      if (errno != EWOULDBLOCK) return false;
+      closeFile(f, *temp);  // the sweep that holds it removes it
+      continue;
+    }
     if (stillNamed(f->fd, *temp)) return true;
     closeFile(f, *temp);
   }
   return false;
+}
+
+// Whether the game may write the file: one the process may not write, and
+// one with no write bit at all, the read-only mark of the systems these files
+// come from, which root could write all the same, are the player's to keep.
+bool writeAllowed(const QString& path, const struct stat& st) {
+  if ((st.st_mode & 0222) == 0) return false;
+  return ::faccessat(AT_FDCWD, nativeName(path).constData(), W_OK, AT_EACCESS) == 0;
 }
 
 // newMode: the permissions a file that is not there yet gets, within the umask.
@@ -450,22 +464,31 @@ FileStatus replaceFile(const QString& path, const QByteArray& data, WriteMode wr
   const bool exists = ::stat(nativeName(target).constData(), &old) == 0;
   if (!exists && errno != ENOENT) return FileStatus::NoWrite;
   if (exists && writeMode == WriteMode::CreateOnly) return FileStatus::Exists;
-  // A folder or anything else in the file's place is never replaced.
-  if (exists && !S_ISREG(old.st_mode)) return FileStatus::NoWrite;
+  // A folder or anything else in the file's place is never replaced, nor a
+  // file the player keeps from being written.
+  if (exists && (!S_ISREG(old.st_mode) || !writeAllowed(target, old))) return FileStatus::NoWrite;
+  // What a killed write left beside the target goes first: in the data folder
+  // the start of the game sweeps it, elsewhere (beside a link's target, an
+  // export) only the next write into that folder can.
+  RemoveTempFiles(folderOf(target));
   OpenFile f;
   QString temp;
   if (!createTemp(&f, target, exists ? 0600 : newMode, &temp)) {
     if (f.fd >= 0) {
-      closeFile(&f, temp);
       removeFile(temp);
+      closeFile(&f, temp);
     }
     return FileStatus::NoWrite;
   }
-  bool ok = (!exists || keepAttributes(f.fd, temp, old)) && writeFile(f.fd, temp, data) && flushFile(f.fd, temp);
+  // The temporary file stays locked until it has taken the target's name: a
+  // copy of the game that starts meanwhile and sweeps leaves it alone.
+  bool ok = (!exists || keepAttributes(f.fd, temp, old)) && writeFile(f.fd, temp, data) &&
+            flushFile(f.fd, temp) && renameFile(temp, target);
+  if (!ok) removeFile(temp);
+  // A close that fails after the rename is said like any other failure: the
+  // file has its new bytes, but a change made of several writes stops there.
   ok = closeFile(&f, temp) && ok;
-  if (ok && renameFile(temp, target)) return FileStatus::Ok;
-  removeFile(temp);
-  return FileStatus::NoWrite;
+  return ok ? FileStatus::Ok : FileStatus::NoWrite;
 }
 
 QByteArray joinRaw(const QList<QByteArray>& lines) {
@@ -586,6 +609,14 @@ FileStatus WriteTextLines(const QString& path, const QStringList& lines, WriteMo
 }
 
 bool FileExists(const QString& path) { return QFileInfo(path).isFile(); }
+
+bool MayReplace(const QString& path) {
+  QString target;
+  if (!writeTarget(path, &target)) return false;
+  struct stat st {};
+  if (::stat(nativeName(target).constData(), &st) != 0) return errno == ENOENT;
+  return S_ISREG(st.st_mode) && writeAllowed(target, st);
+}
 
 bool CopyFileOver(const QString& from, const QString& to) {
   // The files copied are a map file or a shipped data file: far below this.

@@ -13,7 +13,8 @@
 // file first holds the lock of the folder the file is in from the read to the
 // rename (FileChangeLock), so one copy never writes over a change of the
 // other that it has not read. A whole write needs no lock: its temporary file
-// is a name of its own, locked while it lives, and the rename is atomic.
+// is a name of its own, locked from its making until it has been renamed, and
+// the rename is atomic.
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -70,8 +71,11 @@ QString DecodeCp932(const QByteArray& bytes, bool* badBytes = nullptr);
 // over the old one, so a failed write leaves the old file whole. A path that
 // is a link is written through: the link stays and the file it leads to gets
 // the lines; a link that leads nowhere is refused (NoWrite) and nothing is
-// made. A replaced file keeps its permissions, and its owner and group where
-// the process may set them; a new file gets the umask's permissions.
+// made. A file the process may not write, or one without any write bit (even
+// for root), is refused (NoWrite) and stays as it is. A replaced file keeps
+// its permissions, and its owner and group where the process may set them; a
+// new file gets the umask's permissions. Temporary files that killed writes
+// left in the target's folder are removed first (RemoveTempFiles).
 // CreateOnly writes only where nothing is there yet (else Exists).
 enum class WriteMode { Replace, CreateOnly };
 FileStatus WriteTextLines(const QString& path, const QStringList& lines, WriteMode mode = WriteMode::Replace);
@@ -109,11 +113,18 @@ class FileChangeLock {
 
 // File operations.
 bool FileExists(const QString& path);
-// Copies onto a target that is replaced; the old target stays until the copy
-// stands whole. A new target gets the source's permissions within the umask.
+// Whether a write of the path would be let through as far as the file goes:
+// nothing there yet, or a regular file the process may write and that has a
+// write bit. For a change of several files that must not begin with one the
+// write of another would then refuse.
+bool MayReplace(const QString& path);
+// Copies onto a target that is replaced as WriteRawLines replaces a file; the
+// old target stays until the copy stands whole. A new target gets the
+// source's permissions within the umask.
 bool CopyFileOver(const QString& from, const QString& to);
 // Removes the temporary files that interrupted writes left in a folder, and
-// nothing else: one that a running copy of the game is writing stays.
+// nothing else: one that a running copy of the game is writing is locked
+// until its rename, and stays.
 void RemoveTempFiles(const QString& dir);
 // Joins the data folder and a file name with the platform's separator.
 QString JoinPath(const QString& dir, const QString& name);

@@ -48,7 +48,8 @@ QString Game::StageComment() { return editor.StageComment; }
 void Game::LoadPlayInfo() {
   const RecordRead read = ::LoadPlayInfo(story);
   SettingsChanged();
-  if (read == RecordRead::Unreadable) ui::MsgBox(BadRecordMessage());
+  if (read == RecordRead::Damaged) ui::MsgBox(BadRecordMessage());
+  if (read == RecordRead::NotRead) ui::MsgBox(RecordNotReadMessage());
 }
 
 void Game::SavePlayInfo() {

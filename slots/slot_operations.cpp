@@ -104,7 +104,9 @@ void FormSelect::mnuAllClear_Click() {
   // then replaces the old one in a single rename. No other copy of the game
   // stores a stage in between that the backup would not hold.
   const BlockChange cleared = changeMapFile(m, [&] {
-    const bool done = platform::CopyFileOver(MapFileOf(dataDir, m), platform::JoinPath(dataDir, backupName)) &&
+    // A map file the player keeps from being written keeps its old backup too.
+    const bool done = platform::MayReplace(MapFileOf(dataDir, m)) &&
+                      platform::CopyFileOver(MapFileOf(dataDir, m), platform::JoinPath(dataDir, backupName)) &&
                       CreateUserMapFile(dataDir, m);
     return done ? BlockChange::Done : BlockChange::WriteFailed;
   });

@@ -1,57 +1,26 @@
 // The player's files as the system sees them: the permissions a new file gets
-// under the umask, the permissions, owner and group a replaced file keeps, and
-// files that are symbolic links, written through to where they lead.
+// under the umask, the permissions, owner and group a replaced file keeps,
+// files the player keeps from being written, and files that are symbolic
+// links, written through to where they lead.
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <fcntl.h>
 #include <functional>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "common/map_files.h"
-#include "common/play_record.h"
-#include "common/story.h"
 #include "platform/text_file.h"
-#include "play/answer_file.h"
+#include "tests/programs/game_writes.h"
 
 namespace {
 
-// The three kinds of file the game writes for the player, each as the game
-// writes it. True when the write was done.
-struct Writer {
-  const char* name;
-  const char* file;
-  std::function<bool(const QString& dir, int round)> write;
-};
-
-QList<QByteArray> stage(int round) {
-  QList<QByteArray> b{"@05"};
-  for (int r = 0; r < 10; ++r) b << "20202020202020202020";
-  b << "round " + QByteArray::number(round) << "00" << "*" << "*" << "*" << "*" << "*" << "0" << "0" << "END@05";
-  return b;
-}
-
-const Writer Writers[] = {
-    {"map file", "YourMD01.DAT",
-     [](const QString& dir, int round) {
-       return ReplaceBlock(QDir(dir).filePath("YourMD01.DAT"), 5, stage(round)) == BlockChange::Done;
-     }},
-    {"play record", "PlayInfo.DAT",
-     [](const QString& dir, int round) {
-       Story story;
-       story.DataDir = dir;
-       story.StageReached = static_cast<int16_t>(1 + round);
-       return SavePlayInfo(story);
-     }},
-    {"answer file", "route.ANS",
-     [](const QString& dir, int round) {
-       return platform::WriteTextLines(QDir(dir).filePath("route.ANS"),
-                                       AnswerFileLines("route.ANS", QString("%1%1%1\r").arg(round % 10))) ==
-              platform::FileStatus::Ok;
-     }},
-};
+using gamewrites::Writer;
+const std::vector<Writer>& Writers = gamewrites::Writers();
 
 mode_t modeOf(const QString& path) {
   struct stat st {};
@@ -185,5 +154,141 @@ TEST(FilePermissions, ALinkThatLeadsNowhereIsRefusedAndNothingIsMade) {
     EXPECT_FALSE(QFileInfo::exists(QDir(store).filePath("gone")));
     EXPECT_EQ(filesIn(data), QStringList{w.file});
     EXPECT_EQ(filesIn(store), QStringList());
+  }
+}
+
+namespace {
+
+QByteArray bytesOf(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A file as it stands, to see that a refused write left it as it was.
+struct Kept {
+  QByteArray bytes;
+  mode_t mode;
+  uid_t owner;
+  explicit Kept(const QString& path) : bytes(bytesOf(path)), mode(modeOf(path)), owner(ownerOf(path)) {}
+  static uid_t ownerOf(const QString& path) {
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_uid : static_cast<uid_t>(-1);
+  }
+  bool operator==(const Kept& o) const { return bytes == o.bytes && mode == o.mode && owner == o.owner; }
+};
+
+void PrintTo(const Kept& k, std::ostream* os) {
+  *os << k.bytes.size() << " bytes, mode " << std::oct << k.mode << std::dec << ", owner " << k.owner;
+}
+
+void setMode(const QString& path, mode_t mode) { ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0); }
+
+}  // namespace
+
+// A file with no write bit is the player's way of keeping it: no write of the
+// game replaces it, for root neither, though the folder would let the rename
+// through. A file the user may not write is refused the same way.
+TEST(FilePermissions, AFileWithoutAWriteBitIsRefusedAndKeptByteForByte) {
+  const mode_t modes[] = {0444, 0400, 0440};
+  for (const Writer& w : Writers) {
+    for (const mode_t mode : modes) {
+      SCOPED_TRACE(std::string(w.name) + ", mode " + QString::number(mode, 8).toStdString());
+      QTemporaryDir dir;
+      const QString path = QDir(dir.path()).filePath(w.file);
+      ASSERT_TRUE(w.write(dir.path(), 0));
+      setMode(path, mode);
+      const Kept before(path);
+      EXPECT_FALSE(w.write(dir.path(), 1));
+      EXPECT_EQ(Kept(path), before);
+      EXPECT_EQ(filesIn(dir.path()), QStringList{w.file}) << "nothing left beside it";
+    }
+  }
+}
+
+TEST(FilePermissions, AReadOnlyFileALinkLeadsToIsRefusedAndKept) {
+  for (const Writer& w : Writers) {
+    SCOPED_TRACE(w.name);
+    const Folders folders;
+    ASSERT_TRUE(w.write(folders.store, 0));
+    const QString target = QDir(folders.store).filePath(w.file), link = QDir(folders.data).filePath(w.file);
+    ASSERT_TRUE(QFile::link(target, link));
+    setMode(target, 0444);
+    const Kept before(target);
+    EXPECT_FALSE(w.write(folders.data, 1));
+    EXPECT_EQ(Kept(target), before);
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(filesIn(folders.store), QStringList{w.file});
+  }
+}
+
+// Beside a link's target or an export no start of the game sweeps: the next
+// write into that folder takes what a killed write left there, and leaves a
+// temporary file some write still holds.
+TEST(FilePermissions, TemporaryFilesAKilledWriteLeftBesideALinksTargetGoWithTheNextWrite) {
+  for (const Writer& w : Writers) {
+    SCOPED_TRACE(w.name);
+    const Folders folders;
+    ASSERT_TRUE(w.write(folders.store, 0));
+    const QString target = QDir(folders.store).filePath(w.file);
+    ASSERT_TRUE(QFile::link(target, QDir(folders.data).filePath(w.file)));
+    const QString left = target + ".aB3dE9" + platform::TempFileSuffix;
+    const QString held = target + ".Zy8xW7" + platform::TempFileSuffix;
+    for (const QString& temp : {left, held}) {
+      QFile f(temp);
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+      f.write("half a write");
+    }
+    const int fd = ::open(QFile::encodeName(held).constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+    EXPECT_TRUE(w.write(folders.data, 1));
+    ::close(fd);
+    EXPECT_EQ(filesIn(folders.store), QStringList({w.file, QFileInfo(held).fileName()}));
+  }
+}
+
+// As a user who is not root: a file of another user that this one may not
+// write is refused although the folder lets anyone rename over it, and so is
+// one without a write bit and a record that may not be read; one that is open
+// to writing is written. The writes are made by a program run as nobody.
+TEST(FilePermissions, AnUnprivilegedUserMayReplaceOnlyWhatItMayWrite) {
+  if (::geteuid() != 0)
+    GTEST_SKIP() << "needs root to make the files of another user; the cases of one's own files run as this user";
+  if (::access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "setpriv is not there to run a program as nobody";
+  constexpr uid_t Nobody = 65534;
+  const struct {
+    const char* name;
+    mode_t mode;
+    uid_t owner;
+    bool written;
+  } cases[] = {
+      {"root's, open to all", 0666, 0, true},
+      {"root's, the others may read it", 0644, 0, false},
+      {"root's, read-only", 0444, 0, false},
+      {"root's, not to be read", 0000, 0, false},
+      {"nobody's own, read-only", 0444, Nobody, false},
+      {"nobody's own, not to be read or written", 0000, Nobody, false},
+  };
+  for (const Writer& w : Writers) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(w.name) + ", " + c.name);
+      QTemporaryDir dir;
+      setMode(dir.path(), 0777);  // anyone may make and rename files in it
+      const QString path = QDir(dir.path()).filePath(w.file);
+      ASSERT_TRUE(w.write(dir.path(), 0));
+      ASSERT_EQ(::chown(QFile::encodeName(path).constData(), c.owner, c.owner), 0);
+      setMode(path, c.mode);
+      const Kept before(path);
+      QProcess writer;
+      writer.start("/usr/bin/setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups", "--", GAME_WRITER,
+                                        w.file, dir.path(), "1"});
+      ASSERT_TRUE(writer.waitForFinished(60000));
+      ASSERT_EQ(writer.exitStatus(), QProcess::NormalExit);
+      ASSERT_NE(writer.exitCode(), 2) << writer.readAllStandardError().toStdString();
+      EXPECT_EQ(writer.exitCode(), c.written ? 0 : 1);
+      if (c.written) EXPECT_NE(bytesOf(path), before.bytes);
+      else EXPECT_EQ(Kept(path), before);
+      EXPECT_EQ(filesIn(dir.path()), QStringList{w.file}) << "nothing left beside it";
+    }
   }
 }

@@ -234,7 +234,7 @@ QStringList differing(const Files& actual, const Files& expected, const QStringL
 
 // What a new start finds: a temporary file left in the folder the chooser
 // picked is not among them, as the next start cannot know that folder (the
-// next write of the same name replaces it).
+// next write into that folder removes it).
 Files afterRestart(Files f) {
   for (auto it = f.begin(); it != f.end();)
     it = it->first.startsWith("out/") && it->first.endsWith(platform::TempFileSuffix) ? f.erase(it) : std::next(it);

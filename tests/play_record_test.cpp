@@ -9,6 +9,8 @@
 #include <csignal>
 #include <functional>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "common/play_record_codec.h"
 #include "platform/testing.h"
@@ -286,17 +288,86 @@ TEST_F(PlayRecordFile, OnlyTheRecordLineIsJudged) {
   }
 }
 
-TEST_F(PlayRecordFile, ARecordThatCannotBeReadGivesTheBadRecordMessage) {
-  ASSERT_EQ(platform::WriteTextLines(PlayInfoPath(dir.path()), File(EncodeRecordLine(Values(12)))), platform::FileStatus::Ok);
-  for (int call = 1; call <= 3; ++call) {  // open, read, close
-    SCOPED_TRACE(call);
+// A record that is there but could not be read may hold the player's
+// progress: it is said, and no save of that run writes over it. Only a record
+// that was read and found damaged starts again from stage 1 for good.
+TEST_F(PlayRecordFile, ARecordThatCannotBeReadIsSaidAndNeverWrittenOver) {
+  const QString path = PlayInfoPath(dir.path());
+  const struct {
+    const char* name;
+    int failCall;  // the call of the read that fails (open, read, close); 0: none
+    mode_t mode;
+  } cases[] = {
+      {"the open fails", 1, 0644},
+      {"a read error", 2, 0644},
+      {"the close fails", 3, 0644},
+      {"no right to read it", 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!c.failCall && ::geteuid() == 0) continue;  // root reads it all the same: the failed open stands for it
+    ASSERT_EQ(platform::WriteTextLines(path, File(EncodeRecordLine(Values(12)))), platform::FileStatus::Ok);
+    const QByteArray before = readBytes();
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), c.mode), 0);
     ui::AskedMessages().clear();
     platform::ResetFileCalls();
-    platform::FailFileCall(call, EIO);
+    if (c.failCall) platform::FailFileCall(c.failCall, EIO);
     LoadPlayInfo();
     platform::StopWatchingFileCalls();
-    expectBadRecordMessage();
+    ASSERT_EQ(ui::AskedMessages().size(), 1u);
+    EXPECT_EQ(ui::AskedMessages()[0].prompt, QString::fromUtf8("[PlayInfo.DAT]が読めませんでした。\rプレイデータはセーヴされません。"));
+    EXPECT_EQ(ui::AskedMessages()[0].title, QString::fromUtf8("エラー"));
+    EXPECT_EQ(game.story.StageReached, 1);
+    EXPECT_EQ(game.story.PlayTimeKnown, 0);
+
+    // Every save of the run, as when the title quits, is refused and said.
+    for (int save = 0; save < 2; ++save) {
+      ui::AskedMessages().clear();
+      game.story.StageReached = static_cast<int16_t>(3 + save);
+      SavePlayInfo();
+      ASSERT_EQ(ui::AskedMessages().size(), 1u);
+      EXPECT_EQ(ui::AskedMessages()[0].prompt, RecordNotSavedMessage().prompt);
+    }
+    ::chmod(QFile::encodeName(path).constData(), 0644);
+    EXPECT_EQ(readBytes(), before) << "byte for byte as it was";
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"PlayInfo.DAT"});
+
+    // The next run that reads it has the progress back.
+    ui::AskedMessages().clear();
+    LoadPlayInfo();
+    EXPECT_TRUE(ui::AskedMessages().empty());
+    EXPECT_EQ(game.story.StageReached, 12);
   }
+}
+
+// The damaged record is replaced at the next save: the reset stands.
+TEST_F(PlayRecordFile, ADamagedRecordIsReplacedAtTheNextSave) {
+  writeBytes("PI11damaged\r\n");
+  LoadPlayInfo();
+  expectBadRecordMessage();
+  ui::AskedMessages().clear();
+  SavePlayInfo();
+  EXPECT_TRUE(ui::AskedMessages().empty());
+  LoadPlayInfo();
+  EXPECT_TRUE(ui::AskedMessages().empty());
+  EXPECT_EQ(game.story.StageReached, 1);
+}
+
+// A record the player keeps from being written: the save at the title's quit
+// is refused with the write-failure message, and the record is as it was.
+TEST_F(PlayRecordFile, AReadOnlyRecordIsRefusedAndKept) {
+  game.story.StageReached = 17;
+  SavePlayInfo();
+  LoadPlayInfo();
+  ASSERT_EQ(::chmod(QFile::encodeName(PlayInfoPath(dir.path())).constData(), 0444), 0);
+  const QByteArray before = readBytes();
+  game.story.StageReached = 18;
+  SavePlayInfo();
+  ASSERT_EQ(ui::AskedMessages().size(), 1u);
+  EXPECT_EQ(ui::AskedMessages()[0].prompt,
+            QString::fromUtf8("[PlayInfo.DAT]に書きこめませんでした。\rプレイデータはセーヴされていません。"));
+  EXPECT_EQ(readBytes(), before);
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"PlayInfo.DAT"});
 }
 
 // A write that fails before the rename leaves the old record whole and says so.

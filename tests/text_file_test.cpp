@@ -76,8 +76,9 @@ TEST(TextFile, ARewriteIsFlushedBeforeItsRenameAndKeepsThePermissions) {
   for (const auto& c : platform::WatchedFileCalls()) calls << platform::FileCallName(c.call);
   platform::StopWatchingFileCalls();
   // A temporary file of this write's own, locked, with the old file's
-  // permissions and owner, written, flushed, then renamed over.
-  EXPECT_EQ(calls, (QStringList{"open", "lock", "keep", "write", "flush", "close", "rename"}));
+  // permissions and owner, written, flushed, renamed over, and only then
+  // closed: its lock holds until it has the file's name.
+  EXPECT_EQ(calls, (QStringList{"open", "lock", "keep", "write", "flush", "rename", "close"}));
   EXPECT_EQ(platform::ReadTextLines(path).lines, QStringList{"two"});
   EXPECT_EQ(QFile::permissions(path), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"m.DAT"})
@@ -89,7 +90,12 @@ TEST(TextFile, StartUpRemovesOnlyOurTemporaryFilesThatNoRunningCopyHolds) {
   const QString suffix = platform::TempFileSuffix;
   const QStringList names{"YourMD01.DAT", "YourMD01.DAT.a1B2c3" + suffix, "PlayInfo.DAT.Zz9yX8" + suffix,
                           "pickup.DAT", "x.tmp", ".hidden" + suffix};
-  for (const QString& n : names) ASSERT_EQ(platform::WriteTextLines(dir.filePath(n), {n}), platform::FileStatus::Ok);
+  // Made by hand: a write of the game would take the leftovers away itself.
+  for (const QString& n : names) {
+    QFile f(dir.filePath(n));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(n.toLatin1());
+  }
   // A copy of the game that is writing holds its temporary file locked.
   const int held = ::open(QFile::encodeName(dir.filePath(names[2])).constData(), O_RDONLY | O_CLOEXEC);
   ASSERT_GE(held, 0);

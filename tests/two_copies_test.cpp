@@ -1,8 +1,10 @@
 // Two copies of the game on one data folder, each changing its own block of one
 // map file again and again, killed at any moment and started again: a change a
 // copy reported as done is in the file afterwards, one it reported as failed
-// is not, and the file is always whole. The copies are the file layer alone
-// (tests/programs/map_file_worker.cpp), real processes killed with SIGKILL.
+// is not, and the file is always whole. And a copy that writes while others
+// start and sweep the folder: none of its changes fails. The copies are the
+// file layer alone (tests/programs/map_file_worker.cpp), real processes killed
+// with SIGKILL.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -160,4 +162,46 @@ TEST(TwoCopies, ChangesOfCopiesKilledAtAnyMomentAreThereWhenDoneAndAbsentWhenFai
             QStringList());
   EXPECT_GT(kills, Runs) << "the copies were seldom killed";
   EXPECT_GT(done, Runs) << "few changes were made";
+}
+
+// Each copy that starts removes the temporary files interrupted writes left in
+// the data folder; the one a running copy is writing, up to its rename, is not
+// one of them.
+TEST(TwoCopies, AWriterBesideManyCopiesStartingAndSweepingHasEveryChangeDone) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString map = dir.filePath("YourMD01.DAT");
+  ASSERT_EQ(platform::WriteRawLines(map, QList<QByteArray>{"<YourMD01.DAT>", "<KORIMO MAPDATA FOR USERS>"} + keeperBlock()),
+            platform::FileStatus::Ok);
+  constexpr int Sweepers = 6, Changes = 200;
+  QProcess sweepers[Sweepers];
+  for (QProcess& s : sweepers) {
+    s.start(QStringLiteral(MAP_FILE_WORKER), {"sweep", dir.path()});
+    ASSERT_TRUE(s.waitForStarted());
+  }
+  const QString report = dir.filePath("report");
+  QProcess writer;
+  writer.start(QStringLiteral(MAP_FILE_WORKER), {map, "5", "0", QString::number(Changes), report});
+  ASSERT_TRUE(writer.waitForStarted());
+  const bool finished = writer.waitForFinished(300000);
+  for (QProcess& s : sweepers) {
+    EXPECT_EQ(s.state(), QProcess::Running) << "a sweep ended before the writer";
+    s.kill();
+    s.waitForFinished(60000);
+  }
+  ASSERT_TRUE(finished);
+  EXPECT_EQ(writer.exitCode(), 0);
+
+  const auto lines = readReport(report);
+  EXPECT_EQ(lines.size(), static_cast<size_t>(Changes));
+  int failed = 0;
+  for (const auto& [i, ok] : lines)
+    if (!ok) ++failed;
+  EXPECT_EQ(failed, 0) << "changes failed with only sweeps beside them";
+  std::map<int, Value> found{{5, Value()}};
+  QFile file(map);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QString broken = wholeness(file.readAll(), &found);
+  ASSERT_TRUE(broken.isEmpty()) << "the map file is not whole: " << broken.toStdString();
+  EXPECT_EQ(found[5], stateAfter(Changes - 1));
 }

@@ -1,10 +1,11 @@
 // A map file or the play record that is there but cannot be read: a folder in
 // its place, a link that leads nowhere, a file the game may not read. The game
 // says the file cannot be read, never that it is missing, and never makes it
-// anew. Root reads every file whatever its permissions, so the last case has
+// anew or writes over it. Root reads every file whatever its permissions, so the last case has
 // the open call fail through the file calls' seam.
 #include <QDir>
 #include <cerrno>
+#include <sys/stat.h>
 
 #include "common/play_record.h"
 #include "common/play_record_codec.h"
@@ -116,21 +117,58 @@ TEST_P(UnreadableFileTest, InPlaceOfThePlayRecordIsSaidAndNeverMadeAnew) {
   failOpen(GetParam().failOpen ? 1 : 0);
   game().LoadPlayInfo();
   platform::StopWatchingFileCalls();
-  EXPECT_EQ(prompts(), QStringList{BadRecordMessage().prompt});
+  EXPECT_EQ(prompts(), QStringList{RecordNotReadMessage().prompt});
+  EXPECT_EQ(prompts().value(0), U("[PlayInfo.DAT]が読めませんでした。\rプレイデータはセーヴされません。"));
   EXPECT_EQ(story().StageReached, 1);
 
-  // Saving cannot put a record in the place of a folder or through a link to
-  // nothing; a file it may not read it may replace.
+  // The player's progress may be in it: no save of this run writes over it.
   ui::AskedMessages().clear();
   story().StageReached = 4;
   game().SavePlayInfo();
-  if (GetParam().failOpen) {
-    EXPECT_EQ(prompts(), QStringList());
-    return;
-  }
   EXPECT_EQ(prompts(), QStringList{U("[PlayInfo.DAT]に書きこめませんでした。\rプレイデータはセーヴされていません。")});
   EXPECT_EQ(what(record), before);
   EXPECT_EQ(dataFiles(), files) << "nothing made";
 }
 
 INSTANTIATE_TEST_SUITE_P(InThePlace, UnreadableFileTest, ::testing::ValuesIn(Cases), CaseName());
+
+// A map file the player keeps from being written (no write bit: refused for
+// root too) in a folder the game may write: a delete of its slot is refused
+// with the write-failure message, and so is clearing it, before its backup
+// is made anew; the files are as they were.
+TEST_F(SlotTest, AReadOnlyMapFileIsRefusedWithTheWriteFailureMessage) {
+  writeUserMap(1, {SlotStage(3, "alpha")});
+  ASSERT_EQ(::chmod(QFile::encodeName(userMap(1)).constData(), 0444), 0);
+  const QString backup = path("YourMD01.BAK");
+  {
+    QFile f(backup);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("the stages cleared last time\r\n");
+  }
+  const QByteArray before = bytes(userMap(1));
+  startGame();
+  ui::AskedMessages().clear();
+  openSlots([this](FormSelect& s) {
+    s.HScrMap->setValue(1);
+    s.OptStage[3]->setValue(true);
+    answers = {ui::vbOK};
+    s.ComDelete_Click();
+    EXPECT_EQ(s.OptStage[3]->text(), "03:alpha");
+  });
+  EXPECT_EQ(prompts().filter(U("[YourMD01.DAT]に書きこめませんでした。\rステージデータは変更されていません。")).size(), 1)
+      << prompts().join(" | ").toStdString();
+  EXPECT_EQ(count("Sound4"), 0);
+  EXPECT_EQ(bytes(userMap(1)), before);
+
+  ui::AskedMessages().clear();
+  openSlots([this](FormSelect& s) {
+    s.HScrMap->setValue(1);
+    answers = {ui::vbYes};
+    s.mnuAllClear_Click();
+    EXPECT_EQ(s.OptStage[3]->text(), "03:alpha");
+  });
+  EXPECT_EQ(prompts().filter(U("ファイルが書きこめません。")).size(), 1) << prompts().join(" | ").toStdString();
+  EXPECT_EQ(bytes(userMap(1)), before);
+  EXPECT_EQ(bytes(backup), "the stages cleared last time\r\n");
+  EXPECT_EQ(QFileInfo(userMap(1)).permissions() & QFile::WriteOwner, 0);
+}

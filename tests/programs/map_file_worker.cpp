@@ -8,6 +8,12 @@
 //
 // Change i stores the block with the comment "<BLOCK>-<i>", except every
 // fourth, which removes the block.
+//
+//   map_file_worker sweep FOLDER
+//
+// Copies of the game starting one after another, as fast as they can: it
+// removes what interrupted writes left in the folder, again and again, until
+// it is killed.
 #include <QByteArray>
 #include <QFileInfo>
 #include <cstdio>
@@ -29,8 +35,12 @@ QList<QByteArray> blockLines(int no, long long i) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 3 && QByteArray(argv[1]) == "sweep") {
+    const QString folder = QString::fromLocal8Bit(argv[2]);
+    for (;;) platform::RemoveTempFiles(folder);
+  }
   if (argc != 6) {
-    std::fprintf(stderr, "usage: %s MAP BLOCK FIRST COUNT REPORT\n", argv[0]);
+    std::fprintf(stderr, "usage: %s MAP BLOCK FIRST COUNT REPORT | sweep FOLDER\n", argv[0]);
     return 2;
   }
   const QString map = QString::fromLocal8Bit(argv[1]);
