@@ -206,7 +206,7 @@ QImage FormMain::standingPicture(int facing) const {
 // ---------------------------------------------------------------------------
 // Stage set-up.
 
-void FormMain::InitialTreat() {
+void FormMain::InitialTreat(StageSource source) {
   const Story& g = story_;
   TimerAns.setEnabled(false);
   ImgGuide->setVisibleFlag(false);
@@ -227,7 +227,7 @@ void FormMain::InitialTreat() {
   resetTryState(session_.board());
 
   PicMain->resizeTwips(10 * cellW(), 10 * cellH());
-  BuildStageMap(g.StageNo);
+  BuildStageMap(g.StageNo, source);
   platform::DoEvents();
 
   auto centre = [&](ui::Label* l) {
@@ -255,9 +255,9 @@ void FormMain::InitialTreat() {
   mnuAns->setEnabled(g.UserMapPlay == -1 && !g.TestPlay);
 }
 
-void FormMain::BuildStageMap(int16_t BlockNo) {
+void FormMain::BuildStageMap(int16_t BlockNo, StageSource source) {
   QString rows[10];
-  ReadStageBlock(rows, BlockNo);
+  ReadStageBlock(rows, BlockNo, source);
   Board& g = session_.board();
   for (int r = 0; r < 10; ++r) {
     for (int c = 0; c < 10; ++c) {
@@ -270,9 +270,24 @@ void FormMain::BuildStageMap(int16_t BlockNo) {
   PlaceStagePieces();
 }
 
-void FormMain::ReadStageBlock(QString Rows[10], int16_t BlockNo) {
+void FormMain::ReadStageBlock(QString Rows[10], int16_t BlockNo, StageSource source) {
   Board& g = session_.board();
   g.StoneTotal = g.YellowTotal = g.RedTotal = g.PxTotal = 0;
+  // Another copy of the game may change the map file while this play lasts,
+  // the test block above all, which every copy's test play writes: a retry
+  // plays the stage this play began with.
+  if (source == StageSource::MapFile || !session_.PlayedBlock()) session_.setPlayedBlock(readPlayBlock(BlockNo));
+  const StageBlock& block = *session_.PlayedBlock();
+
+  QString bgm;
+  loadBoard(block, g, &bgm);
+  for (int r = 0; r < 10; ++r) Rows[r] = block.rows[r];
+  const int next = g.NextFlower == 1 ? NextPictureRed : NextPictureYellow;
+  PicNext->setPicture(PicElm[(g.YellowTotal + g.RedTotal > 0) ? next : NextPictureEmpty]);
+  music_.BgmNo = bgm;
+}
+
+StageBlock FormMain::readPlayBlock(int16_t BlockNo) {
   const int wanted = story_.TestPlay ? 0 : BlockNo;
   const platform::TextRead file = platform::ReadTextLines(story_.MapFilePath);
   auto fail = [this](const QString& text, int style) {
@@ -287,13 +302,7 @@ void FormMain::ReadStageBlock(QString Rows[10], int16_t BlockNo) {
   if (found.status == BlockSearch::NotFound) fail(QString::fromUtf8("データが見つかりません。"), ui::vbOKOnly);
   const QString problem = validateStageBlock(found.block);
   if (!problem.isEmpty()) fail(problem, ui::vbOKOnly | ui::vbCritical);
-
-  QString bgm;
-  loadBoard(found.block, g, &bgm);
-  for (int r = 0; r < 10; ++r) Rows[r] = found.block.rows[r];
-  const int next = g.NextFlower == 1 ? NextPictureRed : NextPictureYellow;
-  PicNext->setPicture(PicElm[(g.YellowTotal + g.RedTotal > 0) ? next : NextPictureEmpty]);
-  music_.BgmNo = bgm;
+  return found.block;
 }
 
 void FormMain::PlaceStagePieces() {

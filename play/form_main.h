@@ -78,9 +78,11 @@ class FormMain : public ui::Form {
   int16_t QuarterStep = 0;
   int16_t StageOpenStep = 0;
 
-  // Stage set-up and intro.
-  void InitialTreat();
-  void BuildStageMap(int16_t BlockNo);
+  // Stage set-up and intro. A play begins with its stage read from the map
+  // file; a retry of the same stage builds again from the block read then.
+  enum class StageSource { MapFile, PlayedBlock };
+  void InitialTreat(StageSource source = StageSource::MapFile);
+  void BuildStageMap(int16_t BlockNo, StageSource source = StageSource::MapFile);
   void TimerStageOpen_Timer();
   void Form_Load() override;
 
@@ -119,7 +121,10 @@ class FormMain : public ui::Form {
   int16_t ZubFrameDir = 0;
 
   // Stage set-up and intro.
-  void ReadStageBlock(QString Rows[10], int16_t BlockNo);
+  void ReadStageBlock(QString Rows[10], int16_t BlockNo, StageSource source);
+  // Block BlockNo of the map file, or the test block in a test play; a block
+  // that cannot be found or played ends the program after its message.
+  StageBlock readPlayBlock(int16_t BlockNo);
   void PlaceStagePieces();
   void HideStagePieces();
   void ShowStagePieces();

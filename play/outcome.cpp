@@ -58,8 +58,11 @@ void FormMain::EndStage(int16_t Outcome) {
   }
 
   const bool story = g.UserMapPlay == 0 && !g.TestPlay;
+  // The same stage again, unless story play goes on to another.
+  StageSource stage = StageSource::PlayedBlock;
   if (o == OutcomeWarp) {
     g.StageNo = 25;
+    stage = StageSource::MapFile;
     platform::Sleep(1500);
   } else if (o == OutcomeClear && story && g.StageNo >= LastStage) {
     platform::Sleep(3000);
@@ -67,6 +70,7 @@ void FormMain::EndStage(int16_t Outcome) {
     return;
   } else if (o == OutcomeClear && story) {
     g.StageNo = static_cast<int16_t>(g.StageNo + 1);
+    stage = StageSource::MapFile;
     platform::Sleep(1500);
   } else if (o == OutcomeClear && g.TestPlay) {
     if (g.AnsMake) SaveAnsData();
@@ -84,7 +88,7 @@ void FormMain::EndStage(int16_t Outcome) {
   // Rebuild: the same stage again, the next one or the warp target.
   setMousePointer(ui::Pointer::Hourglass);
   PicMain->hide();
-  InitialTreat();
+  InitialTreat(stage);
   LabelMsg->hide();
   platform::DoEvents();
   PicMain->show();

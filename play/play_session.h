@@ -6,8 +6,10 @@
 // shell; the play screen shows it. Flags are 16-bit: -1 set, 0 clear.
 #include <QString>
 #include <cstdint>
+#include <optional>
 
 #include "common/board.h"
+#include "common/stage_block.h"
 
 class PlaySession {
  public:
@@ -87,6 +89,13 @@ class PlaySession {
   int16_t StepDelayMs() const { return StepDelayMs_; }
   void setStepDelayMs(int16_t ms) { StepDelayMs_ = ms; }
 
+  // The stage block as it was read when the play began: a story stage, a
+  // user slot, a test play. A retry of the same stage builds from it again,
+  // whatever the map file holds by then (another copy of the game may have
+  // changed the block or removed it).
+  const std::optional<StageBlock>& PlayedBlock() const { return PlayedBlock_; }
+  void setPlayedBlock(const StageBlock& block) { PlayedBlock_ = block; }
+
  private:
   Board board_;
   int16_t StageRunning_ = 0;
@@ -103,4 +112,5 @@ class PlaySession {
   int16_t GuideCol_ = 0;
   int16_t GuideRow_ = 0;
   int16_t StepDelayMs_ = 0;
+  std::optional<StageBlock> PlayedBlock_;
 };

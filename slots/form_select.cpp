@@ -5,6 +5,7 @@
 #include <QStylePainter>
 #include <iterator>
 
+#include "common/stage_block.h"
 #include "platform/clock.h"
 #include "slots/stage_catalogue.h"
 #include "ui/keys.h"
@@ -187,6 +188,7 @@ void FormSelect::ComOK_Click() {
     music_.PlaySoundEffect(SoundRefuse);
     return;
   }
+  if (!slotCanBeOpened(ShownMap(), slot)) return;
   Hide();
   g.MapFilePath = MapFileOf(g.DataDir, ShownMap());
 }
@@ -207,6 +209,29 @@ void FormSelect::refreshStaleCatalogue() {
   if (!StageCatalogueOutOfDate(slots_, story_.DataDir)) return;
   BuildStageCatalogue(slots_, story_.DataDir);
   ShowSlotCaptions();
+}
+
+bool FormSelect::event(QEvent* e) {
+  if (e->type() == QEvent::WindowActivate && Visible()) refreshStaleCatalogue();
+  return ui::Form::event(e);
+}
+
+bool FormSelect::slotCanBeOpened(int16_t m, int16_t slot) {
+  const QString map = MapFileOf(story_.DataDir, m);
+  const platform::TextRead file = platform::ReadTextLines(map);
+  BlockChange refused = BlockChange::Done;
+  if (file.status == platform::FileStatus::NoRead || file.status == platform::FileStatus::TooLarge) {
+    refused = BlockChange::ReadFailed;
+  } else if (file.status != platform::FileStatus::NotFound) {
+    // A block the window shows, or finds, that cannot be read whole.
+    const FoundBlock found = findBlockForPlay(file.lines, slot);
+    const bool whole = found.status == BlockSearch::Found && found.block.lineCount == StageBlockContentLines;
+    const bool shown = slots_.StageExists[m][slot] == -1;
+    if (!whole && (shown || found.status == BlockSearch::Found)) refused = BlockChange::EndMissing;
+  }
+  if (refused == BlockChange::Done) return true;
+  ui::MsgBox(MapFileMessage(map, refused));
+  return false;
 }
 
 BlockChange FormSelect::changeMapFile(int16_t m, const std::function<BlockChange()>& change) {

@@ -72,6 +72,9 @@ class FormSelect : public ui::Form {
 
   void Form_Load() override;
   void Form_Unload(int& Cancel) override;
+  // Activated again, from another window or another program (perhaps
+  // another copy of the game): the captions show the map files as they are.
+  bool event(QEvent* e) override;
 
   // Rebuilds the catalogue and shows the window modally; SelectOK, StageNo and
   // MapFilePath then tell which slot was chosen.
@@ -90,10 +93,15 @@ class FormSelect : public ui::Form {
   // Says what went wrong with a map file; a block picked up without its end
   // line ends the program after its message.
   void sayMapFileChange(const QString& MapPath, BlockChange change);
-  // Before the window acts on a slot: when another copy of the game has
-  // changed a map file since the catalogue was read, it is read again and the
-  // captions show it.
+  // Before the window acts on a slot, and when it is activated again: when
+  // another copy of the game has changed a map file since the catalogue was
+  // read, it is read again and the captions show it.
   void refreshStaleCatalogue();
+  // Whether slot `slot` of map file m can be opened, for editing or play: a
+  // map file that cannot be read, or a block of the slot that is cut short,
+  // is said, and the window stays. The editor and the play screen would have
+  // to end the game on them.
+  bool slotCanBeOpened(int16_t m, int16_t slot);
   // Makes a change of map file m with its lock held. The window shows its own
   // changes in its captions without reading the file again, so a catalogue
   // that was up to date before the change is up to date after it.

@@ -349,3 +349,56 @@ TEST_F(EditorTestPlayTest, AnswerMakingMarkTogglesAndStaysAcrossTestsAndSlots) {
   ed().mnuAnsMake->click();
   EXPECT_FALSE(ed().mnuAnsMake->Checked());
 }
+
+// Another copy of the game test-plays another slot of the same map file: its
+// test start writes block 00 over this copy's, and its 戻る removes it. Each
+// retry of this copy's test still plays this copy's stage, and nothing ends.
+TEST_F(EditorTestPlayTest, TwoCopiesTestPlayingTwoSlotsOfOneFileEachRetryTheirOwnStage) {
+  writeUserMap({StageFromPicture(5, {"20@ 20 20Y"}), StageFromPicture(6, {"20 20 20@ 20R"})});
+  openSlot(5);
+  const auto otherCopy = [this](const QStringList& block) {
+    QList<QByteArray> raw;
+    for (const QString& l : block) raw << platform::EncodeCp932(l);
+    ASSERT_EQ(ReplaceBlock(mapPath(), 0, raw), BlockChange::Done);
+  };
+  const auto ownStage = [this] {
+    const Board& b = board();
+    return b.HeroCol == 0 && b.HeroRow == 0 && b.YellowTotal == 1 && b.RedTotal == 0 && b.ObjectMap[2][0].first() == 'Y';
+  };
+  struct Step {
+    const char* name;
+    std::function<void()> meanwhile;  // what the other copy does first
+    std::function<void()> retry;
+  };
+  const auto giveUp = [this] { key(vbKeyDelete); };
+  const auto clear = [this] { key(vbKeyRight), key(vbKeyRight); };  // the flower: CLEAR, the test again
+  const Step steps[] = {
+      {"its test starts, then a GIVE UP", [&] { otherCopy(StageFromPicture(0, {"20 20 20@ 20R"})); }, giveUp},
+      {"a CLEAR while its test runs", [] {}, clear},
+      {"its 戻る removes block 00, then a GIVE UP", [&] { otherCopy({}); }, giveUp},
+      {"a CLEAR with no block 00 in the file", [] {}, clear},
+  };
+  startTest();
+  ASSERT_TRUE(ownStage());
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.name);
+    s.meanwhile();
+    EXPECT_NO_THROW(s.retry());
+    finishIntro();
+    EXPECT_TRUE(ownStage());
+    EXPECT_TRUE(story().TestPlay);
+    EXPECT_EQ(story().StageNo, 5);
+    EXPECT_TRUE(m().Visible());
+    EXPECT_TRUE(session().PlayActive());
+    EXPECT_TRUE(ui::AskedMessages().empty()) << "nothing said";
+  }
+  m().ComTestEnd->click();
+  EXPECT_TRUE(ed().Visible());
+  EXPECT_TRUE(blocks(0).isEmpty());
+
+  // A new test reads the block it has just written.
+  place(Element::Hero, {44});
+  startTest();
+  EXPECT_EQ(board().HeroCol, 4);
+  EXPECT_EQ(board().HeroRow, 4);
+}

@@ -3,6 +3,7 @@
 // right button, clear all with its backup).
 #include <QKeyEvent>
 #include <QWindow>
+#include <sys/stat.h>
 #include <cerrno>
 
 #include "common/map_files.h"
@@ -28,6 +29,13 @@ class SlotWindowTest : public SlotTest {
     for (int n = 3; n <= 5; ++n) writeUserMap(n, {});
     startGame();
     ui::AskedMessages().clear();
+  }
+  // Another copy of the game stores `block` as slot `slot` of map file `map`,
+  // or with no block deletes the slot.
+  void otherCopy(int map, int slot, const QStringList& block) {
+    QList<QByteArray> raw;
+    for (const QString& l : block) raw << platform::EncodeCp932(l);
+    ASSERT_EQ(ReplaceBlock(userMap(map), static_cast<int16_t>(slot), raw), BlockChange::Done);
   }
   QStringList shownCaptions(FormSelect& s) {
     QStringList out;
@@ -281,20 +289,16 @@ TEST_F(SlotWindowTest, DeleteAsksAndEmptiesTheSlot) {
 
 // Another copy of the game on the same data folder changes a map file while
 // this window shows it: the window reads the files again before it acts on a
-// slot, and only then; its own changes it shows without reading them.
+// slot (or when it is activated again, below), not while it only shows them;
+// its own changes it shows without reading them.
 TEST_F(SlotWindowTest, ACatalogueAnotherCopyMadeOutOfDateIsReadAgainBeforeASlotIsActedOn) {
-  const auto otherCopy = [this](int slot, const QStringList& block) {
-    QList<QByteArray> raw;
-    for (const QString& l : block) raw << l.toUtf8();
-    ASSERT_EQ(ReplaceBlock(userMap(1), static_cast<int16_t>(slot), raw), BlockChange::Done);
-  };
   openSlots([&](FormSelect& s) {
     s.OptStage[7]->setValue(true);
     answers = {vbOK};
     s.ComDelete_Click();
     EXPECT_EQ(s.OptStage[7]->text(), U("*07:削除されました。"));
-    otherCopy(9, SlotStage(9, "other copy"));
-    otherCopy(3, {});
+    otherCopy(1, 9, SlotStage(9, "other copy"));
+    otherCopy(1, 3, {});
     EXPECT_EQ(s.OptStage[9]->text(), empty(9)) << "nothing is read while the window only shows";
     s.OptStage[12]->setValue(true);
     answers = {vbOK};
@@ -314,7 +318,7 @@ TEST_F(SlotWindowTest, ACatalogueAnotherCopyMadeOutOfDateIsReadAgainBeforeASlotI
   story().UserMapPlay = -1;
   bool stayed = false;
   openSlots([&](FormSelect& s) {
-    otherCopy(3, {});
+    otherCopy(1, 3, {});
     s.OptStage[3]->setValue(true);
     s.ComOK_Click();
     stayed = s.Visible();
@@ -322,6 +326,28 @@ TEST_F(SlotWindowTest, ACatalogueAnotherCopyMadeOutOfDateIsReadAgainBeforeASlotI
   });
   EXPECT_TRUE(stayed);
   EXPECT_EQ(count("Sound6"), 1);
+}
+
+// Back in the slot window from another window or program, perhaps another
+// copy of the game that changed a map file meanwhile: the window reads the
+// files again and shows them as they are.
+TEST_F(SlotWindowTest, TheCatalogueIsReadAgainWhenTheWindowIsActivatedAgain) {
+  const auto activated = [](FormSelect& s) {
+    QEvent e(QEvent::WindowActivate);
+    QApplication::sendEvent(&s, &e);
+  };
+  openSlots([&](FormSelect& s) {
+    activated(s);
+    EXPECT_EQ(s.OptStage[9]->text(), empty(9));
+    otherCopy(1, 9, SlotStage(9, "other copy"));
+    otherCopy(1, 3, {});
+    EXPECT_EQ(s.OptStage[3]->text(), "03:alpha");
+    activated(s);
+    EXPECT_EQ(s.OptStage[9]->text(), "09:other copy");
+    EXPECT_EQ(s.OptStage[3]->text(), empty(3));
+    EXPECT_EQ(slotWindow().StageCaption[1][9], "09:other copy");
+  });
+  EXPECT_EQ(prompts(), QStringList()) << "nothing said";
 }
 
 TEST_F(SlotWindowTest, DeleteOfABlockWithoutItsEndLineChangesNothing) {
@@ -498,6 +524,64 @@ TEST_F(SlotWindowTest, UserPlayGoesFromTheSlotWindowToThePlayScreen) {
   EXPECT_EQ(story().UserMapPlay, 0);
 }
 
+// Another copy of the game stores a new stage in the slot being played, or
+// deletes it: each retry plays the stage this play began with, and nothing
+// ends; a new play of the slot reads it as it is then.
+TEST_F(SlotWindowTest, AUserStageRetryPlaysTheStageItsPlayBeganWith) {
+  writeUserMap(2, {SlotStage(5, "five", "20@ 20Y")});
+  ui::SetModalResponder("FormSelect", [](ui::Form& f) {
+    auto& s = static_cast<FormSelect&>(f);
+    s.HScrMap->setValue(2);
+    s.OptStage[5]->setValue(true);
+    s.ComOK_Click();
+  });
+  const auto yellowAt = [](int col) {
+    const Board& b = board();
+    return b.HeroCol == 0 && b.YellowTotal == 1 && b.RedTotal == 0 && b.ObjectMap[col][0].first() == 'Y';
+  };
+  struct Step {
+    const char* name;
+    std::function<void()> meanwhile;  // what the other copy does first
+    std::function<void()> retry;
+  };
+  const auto giveUp = [this] { key(vbKeyDelete); };
+  const auto clearAndAgain = [this] {
+    answers = {vbYes};
+    key(vbKeyRight);  // the flower: CLEAR, and Yes to playing it again
+  };
+  const Step steps[] = {
+      {"the slot stored anew, then a GIVE UP", [&] { otherCopy(2, 5, SlotStage(5, "other", "20@ 20 20 20Y")); }, giveUp},
+      {"a CLEAR played again", [] {}, clearAndAgain},
+      {"the slot deleted, then a GIVE UP", [&] { otherCopy(2, 5, {}); }, giveUp},
+      {"a CLEAR of the deleted slot played again", [] {}, clearAndAgain},
+  };
+  game().GoToScreen(ScreenUserPlay);
+  finishIntro();
+  ASSERT_TRUE(yellowAt(1));
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.name);
+    ui::AskedMessages().clear();
+    s.meanwhile();
+    EXPECT_NO_THROW(s.retry());
+    finishIntro();
+    EXPECT_TRUE(yellowAt(1));
+    EXPECT_TRUE(forms().Main().Visible());
+    EXPECT_TRUE(session().PlayActive());
+    EXPECT_EQ(story().UserMapPlay, -1);
+    EXPECT_EQ(story().StageNo, 5);
+    QStringList said = prompts();
+    said.removeAll(U("もう一度しますか？"));
+    EXPECT_EQ(said, QStringList());
+  }
+
+  // No goes back to the slot window, where slot 5 is chosen again.
+  otherCopy(2, 5, SlotStage(5, "other", "20@ 20 20 20Y"));
+  answers = {vbNo};
+  key(vbKeyRight);
+  finishIntro();
+  EXPECT_TRUE(yellowAt(3));
+}
+
 TEST_F(SlotWindowTest, EditingGoesFromTheSlotWindowToTheEditor) {
   ui::SetModalResponder("FormSelect", [](ui::Form& f) {
     auto& s = static_cast<FormSelect&>(f);
@@ -515,6 +599,90 @@ TEST_F(SlotWindowTest, EditingGoesFromTheSlotWindowToTheEditor) {
   game().GoToScreen(ScreenEditStages);
   EXPECT_FALSE(forms().Edit().Visible());
   EXPECT_TRUE(forms().Title().Visible());
+}
+
+// Editing a slot of a map file the window cannot read, or whose block is cut
+// short: the slot is refused with the message, the window stays, nothing is
+// changed, and another slot still opens the editor.
+TEST_F(SlotWindowTest, ASlotOfADamagedMapFileIsRefusedForEditingAndTheGameGoesOn) {
+  const QStringList cut = SlotStage(5, "cut").mid(0, 15);
+  struct Damage {
+    std::string name;
+    std::function<void(const QString& path)> put;
+    BlockChange said;
+    bool failOpen = false;  // the open of the slot's check fails (root reads any file)
+  };
+  const auto replaced = [](const std::function<void(const QString&)>& put) {
+    return [put](const QString& path) {
+      ASSERT_TRUE(QFile::remove(path));
+      put(path);
+    };
+  };
+  const auto written = [this](const QByteArray& tail) {
+    return [this, tail](const QString& path) {
+      QByteArray b = "<YourMD02.DAT>\r\n<KORIMO MAPDATA FOR USERS>\r\n";
+      for (const QString& l : SlotStage(9, "nine")) b += platform::EncodeCp932(l) + "\r\n";
+      QFile f(path);
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+      f.write(b + tail);
+    };
+  };
+  QByteArray cutBytes;
+  for (const QString& l : cut) cutBytes += platform::EncodeCp932(l) + "\r\n";
+  QByteArray tooLarge;
+  for (const QString& l : SlotStage(5, "five")) tooLarge += platform::EncodeCp932(l) + "\r\n";
+  tooLarge += QByteArray(platform::MaxTextFileBytes, 'x');
+  const Damage cases[] = {
+      {"a folder", replaced([](const QString& p) { ASSERT_TRUE(QDir().mkdir(p)); }), BlockChange::ReadFailed},
+      {"a link to nothing", replaced([](const QString& p) { ASSERT_TRUE(QFile::link(p + ".gone", p)); }),
+       BlockChange::ReadFailed},
+      {"a pipe", replaced([](const QString& p) { ASSERT_EQ(::mkfifo(QFile::encodeName(p).constData(), 0644), 0); }),
+       BlockChange::ReadFailed},
+      {"a file that may not be read", [](const QString&) {}, BlockChange::ReadFailed, true},
+      {"a file too large", written(tooLarge), BlockChange::ReadFailed},
+      {"a block cut short", written(cutBytes), BlockChange::EndMissing},
+      {"a head on the last line", written("@05\r\n"), BlockChange::EndMissing},
+  };
+  for (const Damage& c : cases) {
+    SCOPED_TRACE(c.name);
+    writeUserMap(2, {SlotStage(5, "five")});
+    c.put(userMap(2));
+    const QFileInfo before(userMap(2));
+    const QByteArray bytesBefore = before.isFile() ? bytes(userMap(2)) : QByteArray();
+    forms().Edit().Hide();
+    ui::AskedMessages().clear();
+    bool stayed = false;
+    ui::SetModalResponder("FormSelect", [&](ui::Form& f) {
+      auto& s = static_cast<FormSelect&>(f);
+      s.HScrMap->setValue(2);
+      s.OptStage[5]->setValue(true);
+      if (c.failOpen) {
+        platform::ResetFileCalls();
+        platform::FailFileCallOf(platform::FileCall::Open, 1, EACCES);
+      }
+      ui::AskedMessages().clear();
+      s.ComOK_Click();
+      platform::StopWatchingFileCalls();
+      stayed = s.Visible();
+      EXPECT_EQ(prompts(), QStringList{MapFileMessage(userMap(2), c.said).prompt});
+      // The game goes on: a slot of a sound file opens the editor.
+      s.HScrMap->setValue(1);
+      s.OptStage[3]->setValue(true);
+      s.ComOK_Click();
+    });
+    EXPECT_NO_THROW(game().GoToScreen(ScreenEditStages));
+    EXPECT_TRUE(stayed) << "refused";
+    EXPECT_TRUE(forms().Edit().Visible());
+    EXPECT_EQ(story().StageNo, 3);
+    EXPECT_EQ(story().MapFilePath, userMap(1));
+    EXPECT_EQ(QFileInfo(userMap(2)).isDir(), before.isDir());
+    EXPECT_EQ(QFileInfo(userMap(2)).isSymLink(), before.isSymLink());
+    if (before.isFile()) {
+      EXPECT_EQ(bytes(userMap(2)), bytesBefore) << "nothing changed";
+    }
+    QFile::remove(userMap(2));
+    QDir().rmdir(userMap(2));
+  }
 }
 
 TEST_F(SlotWindowTest, HelpItemOpensTheHelp) {
