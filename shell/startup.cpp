@@ -4,6 +4,7 @@
 #include "editor/form_edit.h"
 #include "play/form_main.h"
 #include "platform/clock.h"
+#include "platform/music_device.h"
 #include "platform/system.h"
 #include "platform/text_file.h"
 #include "shell/form_title.h"
@@ -23,6 +24,9 @@ void Game::PrepareDataFolder(const QString& shippedDataDir) {
 void Game::Main() {
   Story& g = story;
   ui::Form::setScreenPointer(ui::Pointer::Hourglass);
+  // Qt has loaded its plugins by now: the sound library loads beside the
+  // title's making, and the title's tune waits for what is left of it.
+  platform::StartAudioLoading();
   g.DataDir = platform::GetShortPath(QDir::currentPath());
   // A write cut off by a crash leaves its temporary file beside its target;
   // the target itself is whole, old or new.
