@@ -316,17 +316,19 @@ TEST_F(AudioDevice, EveryTuneDecodedPeaksBelowFullScaleAndEndsNearSilence) {
 }
 
 // StopBgm while a tune sounds, and StopBgm with the jingle right after it as a
-// stage's outcome does: what the card is given steps no further than the
-// tunes themselves do.
+// stage's outcome does: around the moment the card's output leaves the tune,
+// it steps no further than the tune itself does there (a cut mid-wave steps
+// by the wave's height), nor than the jingle's start.
 TEST_F(AudioDevice, AStoppedTuneEndsWithNoStepLargerThanItsOwn) {
+  constexpr size_t kAround = 2 * 44100 / 20;  // 50 ms either side, in samples
   for (bool thenJingle : {false, true}) {
     platform::SelectAudioBackend(platform::AudioBackendKind::Sdl);  // a new capture
     QFile::remove(card());
     music.BgmNo = "3";
     music.PlayBgm();
     const Samples own = decodeTune(data("BGM3.ogg"));
-    ASSERT_FALSE(own.empty());
     const Samples next = decodeTune(data("BGM10.ogg"));
+    ASSERT_FALSE(own.empty() || next.empty());
     // Well into the tune, where it is loud.
     ASSERT_TRUE(runUntil([&] { return QFileInfo(card()).size() > 3 * 44100 * 4; }));
     music.StopBgm();
@@ -340,13 +342,19 @@ TEST_F(AudioDevice, AStoppedTuneEndsWithNoStepLargerThanItsOwn) {
     const Samples got = captured();
     const size_t start = findTune(got, own, 0, 4096);
     ASSERT_NE(start, std::string::npos) << "the tune played";
-    int allowed = largestStep(own, 0, own.size());
-    if (thenJingle) allowed = std::max(allowed, largestStep(next, 0, next.size()));
-    EXPECT_LE(largestStep(got, start, got.size()), allowed) << (thenJingle ? "stopped for the jingle" : "stopped");
-    const size_t silent = got.size() - 2 * 4096;
-    EXPECT_FALSE(loud(Samples(got.begin() + silent, got.end()))) << "and it is over";
+    const size_t t0 = firstSound(own);
+    size_t left = 0;  // where the output leaves the tune
+    while (start + left < got.size() && t0 + left < own.size() && std::abs(got[start + left] - own[t0 + left]) <= 2)
+      ++left;
+    ASSERT_GT(left, 2 * 44100u) << "seconds of the tune before the stop";
+    ASSERT_LT(t0 + left + kAround, own.size());
+    int allowed = largestStep(own, t0 + left - kAround, t0 + left + kAround);
+    if (thenJingle) allowed = std::max(allowed, largestStep(next, 0, firstSound(next) + kAround));
+    EXPECT_LE(largestStep(got, start + left - kAround, start + left + kAround), allowed)
+        << (thenJingle ? "stopped for the jingle" : "stopped");
+    EXPECT_FALSE(loud(Samples(got.end() - 2 * 4096, got.end()))) << "and it is over";
     if (thenJingle)
-      EXPECT_NE(findTune(got, next, start, (next.size() - firstSound(next)) / 2), std::string::npos)
+      EXPECT_NE(findTune(got, next, start + left, (next.size() - firstSound(next)) / 2), std::string::npos)
           << "the whole jingle after it";
   }
 }
