@@ -24,9 +24,6 @@ void Game::PrepareDataFolder(const QString& shippedDataDir) {
 void Game::Main() {
   Story& g = story;
   ui::Form::setScreenPointer(ui::Pointer::Hourglass);
-  // Qt has loaded its plugins by now: the sound library loads beside the
-  // title's making, and the title's tune waits for what is left of it.
-  platform::StartAudioLoading();
   g.DataDir = platform::GetShortPath(QDir::currentPath());
   // A write cut off by a crash leaves its temporary file beside its target;
   // the target itself is whole, old or new.
@@ -57,6 +54,10 @@ void Game::ShowTitleScreen() {
   g.MapFilePath = platform::JoinPath(g.DataDir, "MapData.DAT");
   g.UserMapPlay = 0;
   title.Show();
+  // The first window is up: the sound library loads on its thread now (any
+  // sooner, it would hold up Qt's own loading), and the title's tune waits
+  // for it.
+  platform::StartAudioLoading();
   title.TimerAnime.setEnabled(true);
   ui::Form::setScreenPointer(ui::Pointer::Default);
   music.BgmNo = "12";
