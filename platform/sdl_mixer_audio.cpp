@@ -1,7 +1,7 @@
 // SDL_mixer back end. A track's tune is the Ogg Vorbis file beside its MIDI
-// file (rendered ahead of time), streamed by SDL_mixer; effects play on one
-// channel, so a new effect cuts the last one off, as asynchronous wave playing
-// did. The sound card is opened when something is to sound and closed again
+// file (rendered ahead of time), streamed by SDL_mixer; effects are mixed in
+// one at a time, so a new effect cuts the last one off, as asynchronous wave
+// playing did. The sound card is opened when something is to sound and closed again
 // once all has been quiet for a moment with no tune loaded, so a quiet game
 // costs the card's thread nothing. In the program (PrepareAudio) SDL_mixer,
 // with the sixty libraries it brings, is loaded on a thread of its own once
@@ -64,6 +64,7 @@ struct Mixer {
   decltype(&::Mix_LoadWAV_RW) LoadWAV_RW = nullptr;
   decltype(&::Mix_FreeChunk) FreeChunk = nullptr;
   decltype(&::Mix_RegisterEffect) RegisterEffect = nullptr;
+  decltype(&::Mix_UnregisterEffect) UnregisterEffect = nullptr;
   decltype(&::Mix_LoadMUSType_RW) LoadMUSType_RW = nullptr;
   decltype(&::Mix_FreeMusic) FreeMusic = nullptr;
   decltype(&::Mix_PlayMusic) PlayMusic = nullptr;
@@ -109,22 +110,23 @@ const Mixer* loadMixer() {
     fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(lib, name));
     ok = ok && fn;
   };
-    bind(m.SetHint, "SDL_SetHint");
-    bind(m.InitSubSystem, "SDL_InitSubSystem");
-    bind(m.QuitSubSystem, "SDL_QuitSubSystem");
-    bind(m.RWFromConstMem, "SDL_RWFromConstMem");
-    bind(m.Init, "Mix_Init");
-    bind(m.OpenAudioDevice, "Mix_OpenAudioDevice");
-    bind(m.CloseAudio, "Mix_CloseAudio");
-    bind(m.AllocateChannels, "Mix_AllocateChannels");
-    bind(m.LoadWAV_RW, "Mix_LoadWAV_RW");
-    bind(m.FreeChunk, "Mix_FreeChunk");
-    bind(m.RegisterEffect, "Mix_RegisterEffect");
-    bind(m.LoadMUSType_RW, "Mix_LoadMUSType_RW");
-    bind(m.FreeMusic, "Mix_FreeMusic");
-    bind(m.PlayMusic, "Mix_PlayMusic");
-    bind(m.HaltMusic, "Mix_HaltMusic");
-    bind(m.PlayingMusic, "Mix_PlayingMusic");
+  bind(m.SetHint, "SDL_SetHint");
+  bind(m.InitSubSystem, "SDL_InitSubSystem");
+  bind(m.QuitSubSystem, "SDL_QuitSubSystem");
+  bind(m.RWFromConstMem, "SDL_RWFromConstMem");
+  bind(m.Init, "Mix_Init");
+  bind(m.OpenAudioDevice, "Mix_OpenAudioDevice");
+  bind(m.CloseAudio, "Mix_CloseAudio");
+  bind(m.AllocateChannels, "Mix_AllocateChannels");
+  bind(m.LoadWAV_RW, "Mix_LoadWAV_RW");
+  bind(m.FreeChunk, "Mix_FreeChunk");
+  bind(m.RegisterEffect, "Mix_RegisterEffect");
+  bind(m.UnregisterEffect, "Mix_UnregisterEffect");
+  bind(m.LoadMUSType_RW, "Mix_LoadMUSType_RW");
+  bind(m.FreeMusic, "Mix_FreeMusic");
+  bind(m.PlayMusic, "Mix_PlayMusic");
+  bind(m.HaltMusic, "Mix_HaltMusic");
+  bind(m.PlayingMusic, "Mix_PlayingMusic");
   if (!ok) return nullptr;
   if (g_loadOnThread) g_startedEarly = initSdlAudio(m) ? 1 : -1;
   return &m;
@@ -181,7 +183,6 @@ Library library(const Mixer** out) {
   *out = l.mixer;
   return l.mixer ? Library::There : Library::Missing;
 }
-
 
 bool startSdlAudio(const Mixer& m) {
   const int early = g_startedEarly.exchange(0);
@@ -411,6 +412,7 @@ class SdlMixerAudio : public AudioBackend {
       return false;
     }
     m->AllocateChannels(1);  // unused: the effect is mixed by the card's thread above
+    m->UnregisterEffect(MIX_CHANNEL_POST, &CardThread::mix);  // once, whatever the closing left
     m->RegisterEffect(MIX_CHANNEL_POST, &CardThread::mix, nullptr, &card_);
     open_ = openedOnce_ = true;
     return true;

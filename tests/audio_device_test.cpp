@@ -172,8 +172,13 @@ TEST_F(AudioDevice, SleepsWhenAllIsQuietAndAnEffectWakesIt) {
   EXPECT_TRUE(runUntil([&] { return !awake(); }));
   music.PlaySoundEffect(SoundThud);
   EXPECT_TRUE(awake());
+  const Samples thud = decodeTune(data("Sound4.wav"));
+  ASSERT_FALSE(thud.empty());
   EXPECT_TRUE(runUntil([&] { return !awake(); }));
-  EXPECT_TRUE(loud(captured())) << "the effects that woke the card are heard";
+  const Samples heard = captured();
+  EXPECT_TRUE(loud(heard)) << "the effects that woke the card are heard";
+  EXPECT_NE(findTune(heard, thud, 0, (thud.size() - firstSound(thud)) / 2), std::string::npos)
+      << "the card woken a third time mixes the effect once, sample for sample";
   expectNothingWritten();
 }
 
@@ -278,7 +283,8 @@ TEST_F(AudioDevice, TunesOutsideTheTunesFormAreSilentAtOnce) {
   const struct {
     const char* name;
     QByteArray bytes;
-  } refused[] = {{"1 Hz", oneHertz}, {"a MIDI file", readFile(data("BGM12.mid"))}, {"a wave", readFile(data("Sound12.wav"))}};
+  } refused[] = {
+      {"1 Hz", oneHertz}, {"a MIDI file", readFile(data("BGM12.mid"))}, {"a wave", readFile(data("Sound12.wav"))}};
   const QString blanks(16, QLatin1Char(' '));
   const long before = residentKb();
   for (const auto& r : refused) {
@@ -385,7 +391,8 @@ TEST_F(AudioDevice, TheFirstJingleOfAFreshStartIsHeardFromItsStart) {
   const QString probeCard = cardDir.filePath("probe.raw");
   const Probe probe = runProbe({"jingle"}, probeCard, "5");
   ASSERT_EQ(probe.exitCode, 0) << probe.out.toStdString();
-  EXPECT_TRUE(probe.out.startsWith("status playing\n")) << "the outcome's wait sees it play: " << probe.out.toStdString();
+  EXPECT_TRUE(probe.out.startsWith("status playing\n"))
+      << "the outcome's wait sees it play: " << probe.out.toStdString();
   music.PlaySoundEffect(SoundStep);  // the library decodes for an open card
   const Samples jingle = decodeTune(data("BGM10.ogg"));
   ASSERT_FALSE(jingle.empty());

@@ -63,7 +63,8 @@ int main(int argc, char** argv) {
     status();
   }
   const auto now = std::chrono::system_clock::now().time_since_epoch();
-  std::printf("quitting %lld\n", static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()));
+  std::printf("quitting %lld\n",
+              static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()));
   std::fflush(stdout);
   game.EndProgram();
 }
