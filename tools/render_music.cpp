@@ -46,7 +46,7 @@ constexpr int kRate = 44100;
 constexpr int kChannels = 2;
 constexpr int kBlockFrames = 512;
 // The loudest tune (BGM3) then peaks at -1.8 dBFS once decoded; the others
-// 4 to 8 dB lower, as their scores give.
+// 1 to 8 dB lower, as their scores give (gain 1.2 before, which clipped it).
 constexpr float kGain = 0.75f;
 // A looping tune's end: 30 ms fading out, then 50 ms of silence (a long
 // block of the coder, so its noise does not reach the last samples).
