@@ -225,8 +225,11 @@ class CardThread {
     ++asked_;
   }
   void askEffect(Mix_Chunk* chunk) { effectNext_ = chunk; }
-  // Whether the card's thread has done all it was asked.
+  // Whether the card's thread has done all it was asked, or all up to the
+  // asking that `asked` returned.
   bool caughtUp() const { return asked_ == done_; }
+  uint64_t asked() const { return asked_; }
+  bool done(uint64_t asking) const { return done_ >= asking; }
   bool effectSounding() const { return effectNext_ || effectSounding_; }
   // Once the card is closed: nothing sounds, nothing is left to do.
   void reset() {
@@ -251,7 +254,7 @@ class CardThread {
   static constexpr size_t kFadeFrames = kRate * 5 / 1000;
 
   void mixBuffer(int16_t* s, size_t frames) {
-    const unsigned asked = asked_;
+    const uint64_t asked = asked_;
     if (asked != done_) {
       if (fadeOut_.exchange(false) && m->PlayingMusic()) {
         for (size_t i = 0; i < frames; ++i) {
@@ -275,7 +278,7 @@ class CardThread {
     effectSounding_ = effect_ != nullptr;
   }
 
-  std::atomic<unsigned> asked_{0}, done_{0};
+  std::atomic<uint64_t> asked_{0}, done_{0};
   std::atomic<bool> fadeOut_{false};
   std::atomic<Mix_Music*> playNext_{nullptr};
   std::atomic<Mix_Chunk*> effectNext_{nullptr};
@@ -322,7 +325,7 @@ class SdlMixerAudio : public AudioBackend {
     freeStopped();
     if (!music_) return;
     stopMusic();
-    stopped_.push_back({music_, std::move(musicBytes_)});
+    stopped_.push_back({music_, std::move(musicBytes_), card_.asked()});
     music_ = nullptr;
     musicBytes_.clear();
     sleepWhenQuiet();
@@ -348,6 +351,7 @@ class SdlMixerAudio : public AudioBackend {
   struct Stopped {
     Mix_Music* music;
     QByteArray bytes;
+    uint64_t asking;  // the stop; once it is done, the tune is halted
   };
 
   // Only an Ogg Vorbis file that is what our tunes are reaches the library,
@@ -372,9 +376,10 @@ class SdlMixerAudio : public AudioBackend {
   }
 
   void freeStopped() {
-    if (!card_.caughtUp()) return;
-    for (Stopped& s : stopped_) card_.m->FreeMusic(s.music);  // halted already: freed at once
-    stopped_.clear();
+    auto halted = [this](const Stopped& s) { return card_.done(s.asking); };
+    for (Stopped& s : stopped_)
+      if (halted(s)) card_.m->FreeMusic(s.music);  // freed at once: not the one playing
+    stopped_.erase(std::remove_if(stopped_.begin(), stopped_.end(), halted), stopped_.end());
   }
 
   // SDL and its audio, started once. False, for good, when there is neither;
