@@ -365,6 +365,32 @@ TEST_F(AudioDevice, AStoppedTuneEndsWithNoStepLargerThanItsOwn) {
   }
 }
 
+// Stage starts in quick succession: each stops the last tune, which fades out
+// on the card's thread while the next one starts. A stopped tune is let go of
+// once it has faded, however soon the next is asked for, so memory stays
+// where it was.
+TEST_F(AudioDevice, TunesStoppedInQuickSuccessionAreLetGo) {
+  auto settled = [] {
+    for (int i = 0; i < 30; ++i) {
+      QCoreApplication::processEvents();
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return residentKb();
+  };
+  auto starts = [&](int n) {
+    for (int i = 0; i < n; ++i) {
+      music.BgmNo = QString::number(i % 5);
+      music.PlayBgm();
+      QCoreApplication::processEvents();
+    }
+  };
+  starts(10);
+  const long before = settled();
+  starts(100);  // each tune's file alone is 300 to 500 KB
+  EXPECT_LT(settled() - before, 8 * 1024) << "kB kept";
+  EXPECT_EQ(Music::BgmStatusMode(), "playing");
+}
+
 // Runs tests/programs/quit_probe on SDL's disk driver writing into `cardFile`.
 struct Probe {
   int exitCode = -1;
