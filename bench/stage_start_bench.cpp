@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QString>
 #include <QTemporaryDir>
+#include <QThread>
 #include <algorithm>
 #include <cstdlib>
 #include <vector>
@@ -86,6 +87,15 @@ void BM_ResidentOver500StageStarts(benchmark::State& state) {
   FormMain& m = game.forms.Main();
   long after20 = 0, last = 0;
   QString steps;
+  // A stopped tune is freed once the card's thread has faded it out, a buffer
+  // or two later: memory is read once those in flight are done.
+  auto settled = [] {
+    for (int i = 0; i < 30; ++i) {
+      QCoreApplication::processEvents();
+      QThread::msleep(10);
+    }
+    return residentKb();
+  };
   for (auto _ : state) {
     for (int start = 1; start <= 500; ++start) {
       if (start % 5 == 0) {
@@ -96,10 +106,10 @@ void BM_ResidentOver500StageStarts(benchmark::State& state) {
       m.InitialTreat();
       bench::FinishIntroNow();
       QCoreApplication::processEvents();
-      if (start == 20) after20 = residentKb();
-      if (start % 100 == 0) steps += QString(" %1: %2 MB").arg(start).arg(residentKb() / 1024.0, 0, 'f', 1);
+      if (start == 20) after20 = settled();
+      if (start % 100 == 0) steps += QString(" %1: %2 MB").arg(start).arg(settled() / 1024.0, 0, 'f', 1);
     }
-    last = residentKb();
+    last = settled();
   }
   const double growth = (last - after20) / 1024.0;
   state.counters["growth_mb"] = growth;

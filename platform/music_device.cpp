@@ -53,7 +53,7 @@ void MusicDevice::close() {
 }
 
 QString MusicDevice::statusMode(const QString& reply) const {
-  if (!open_ || !backend().musicLoaded()) return reply;
+  if (!open_) return reply;
   return playing_ && backend().musicPlaying() ? QStringLiteral("playing") : QStringLiteral("stopped");
 }
 

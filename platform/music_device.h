@@ -19,8 +19,6 @@ class AudioBackend {
   virtual void closeMusic() = 0;
   // Whether the tune is sounding: played and not yet at its end.
   virtual bool musicPlaying() const = 0;
-  // False when a tune taken on trust turned out not to load after all.
-  virtual bool musicLoaded() const { return true; }
   // Plays a wave file once and returns at once; a new one cuts the last one off.
   virtual void playWave(const QString& path) = 0;
   // Whether the sound card is open now (it sleeps while nothing sounds).
@@ -52,8 +50,11 @@ MusicDevice& BgmDevice();
 // Plays a wave file asynchronously; a missing or bad file is silent.
 void PlayWave(const QString& path);
 
-// For the program: the sound library is loaded on a thread of its own when
-// first needed, so that the first window does not wait for it.
+// For the program: the sound library is loaded on a thread of its own, so
+// that the first window does not wait for it. PrepareAudio, before anything
+// else, says so; StartAudioLoading, once the first window is shown, starts it.
+// A sound asked for before it is there waits for it.
 void PrepareAudio();
+void StartAudioLoading();
 
 }  // namespace platform

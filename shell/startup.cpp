@@ -4,6 +4,7 @@
 #include "editor/form_edit.h"
 #include "play/form_main.h"
 #include "platform/clock.h"
+#include "platform/music_device.h"
 #include "platform/system.h"
 #include "platform/text_file.h"
 #include "shell/form_title.h"
@@ -52,6 +53,10 @@ void Game::ShowTitleScreen() {
   g.MapFilePath = platform::JoinPath(g.DataDir, "MapData.DAT");
   g.UserMapPlay = 0;
   title.Show();
+  // The first window is up: the sound library loads on its thread now (any
+  // sooner, it would hold up Qt's own loading), and the title's tune waits
+  // for it.
+  platform::StartAudioLoading();
   title.TimerAnime.setEnabled(true);
   ui::Form::setScreenPointer(ui::Pointer::Default);
   music.BgmNo = QString::number(BgmTitle);

@@ -49,8 +49,10 @@ TEST(AudioAssets, CommittedFilesAreWhatTheGeneratorsMake) {
 // The tunes the game plays are rendered from the MIDI files ahead of time.
 // The coder's bytes may differ between library versions, so the tool renders
 // each tune again and compares the decoded file with it within a tolerance
-// (see tools/render_music.cpp); it also checks that each lasts exactly to its
-// MIDI file's end, where the loop check expects it to stop.
+// (see tools/render_music.cpp); it also checks that each looping tune lasts
+// exactly to its MIDI file's end, where the loop check expects it to stop, and
+// each jingle its 3.4 s, that none peaks above -0.5 dBFS decoded, and that
+// each ends near silence.
 TEST(AudioAssets, CommittedTunesAreFreshRenderingsCutAtTheMidiEnd) {
   QProcess p;
   p.start(tool("render_music"), {"--check", kSource + "/data"});

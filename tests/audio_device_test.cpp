@@ -22,6 +22,7 @@
 #include "platform/clock.h"
 #include "platform/music_device.h"
 #include "platform/testing.h"
+#include "tests/ogg_bytes.h"
 #include "tests/wave_bytes.h"
 
 namespace {
@@ -85,6 +86,25 @@ size_t findTune(const Samples& capture, const Samples& tune, size_t from, size_t
     if (i == n) return at;
   }
   return std::string::npos;
+}
+
+long residentKb() {
+  QFile f("/proc/self/status");
+  f.open(QIODevice::ReadOnly);
+  for (const QByteArray& line : f.readAll().split('\n'))
+    if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').front().toLong();
+  return 0;
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+QByteArray readFile(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 int largestStep(const Samples& s, size_t from, size_t to) {
@@ -152,8 +172,13 @@ TEST_F(AudioDevice, SleepsWhenAllIsQuietAndAnEffectWakesIt) {
   EXPECT_TRUE(runUntil([&] { return !awake(); }));
   music.PlaySoundEffect(SoundThud);
   EXPECT_TRUE(awake());
+  const Samples thud = decodeTune(data("Sound4.wav"));
+  ASSERT_FALSE(thud.empty());
   EXPECT_TRUE(runUntil([&] { return !awake(); }));
-  EXPECT_TRUE(loud(captured())) << "the effects that woke the card are heard";
+  const Samples heard = captured();
+  EXPECT_TRUE(loud(heard)) << "the effects that woke the card are heard";
+  EXPECT_NE(findTune(heard, thud, 0, (thud.size() - firstSound(thud)) / 2), std::string::npos)
+      << "the card woken a third time mixes the effect once, sample for sample";
   expectNothingWritten();
 }
 
@@ -218,13 +243,6 @@ TEST_F(AudioDevice, TheLoopRestartsAtTheFirstTickAfterTheEndWithNoStepAtTheSeam)
 }
 
 TEST_F(AudioDevice, WavesOutsideTheEffectsFormAreRefusedBeforeAnyConversion) {
-  auto resident = [] {
-    QFile f("/proc/self/status");
-    f.open(QIODevice::ReadOnly);
-    for (const QByteArray& line : f.readAll().split('\n'))
-      if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').front().toLong();
-    return 0L;
-  };
   auto wave = [](uint32_t rate, uint32_t dataBytes, int bodyBytes) {
     wave_bytes::Wave w;
     w.rate = rate, w.dataBytes = dataBytes, w.bodyBytes = bodyBytes;
@@ -240,36 +258,189 @@ TEST_F(AudioDevice, WavesOutsideTheEffectsFormAreRefusedBeforeAnyConversion) {
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write(r.bytes);
   }
-  const long before = resident();
+  const long before = residentKb();
   for (int16_t n : {1, 2}) {
     music.PlaySoundEffect(n);
     EXPECT_FALSE(awake()) << "Sound" << n << ": refused before the card was even woken";
   }
-  EXPECT_LT(resident() - before, 8 * 1024) << "kB kept";
+  EXPECT_LT(residentKb() - before, 8 * 1024) << "kB kept";
   music.PlaySoundEffect(SoundStep);
   EXPECT_TRUE(awake()) << "a good effect still plays";
 }
 
+// A tune file that is not what our tunes are never reaches the library: a
+// declared 1 Hz would cost it hundreds of megabytes and the window seconds, a
+// MIDI file would be synthesized as it plays, a wave converted.
+TEST_F(AudioDevice, TunesOutsideTheTunesFormAreSilentAtOnce) {
+  QByteArray oneHertz = readFile(data("BGM12.ogg"));
+  ASSERT_FALSE(oneHertz.isEmpty());
+  {
+    ogg_bytes::Bytes b(oneHertz.begin(), oneHertz.end());
+    ogg_bytes::put32(b, ogg_bytes::kRate, 1);
+    ogg_bytes::sign(b, 0);
+    oneHertz = QByteArray(reinterpret_cast<const char*>(b.data()), static_cast<qsizetype>(b.size()));
+  }
+  const struct {
+    const char* name;
+    QByteArray bytes;
+  } refused[] = {
+      {"1 Hz", oneHertz}, {"a MIDI file", readFile(data("BGM12.mid"))}, {"a wave", readFile(data("Sound12.wav"))}};
+  const QString blanks(16, QLatin1Char(' '));
+  const long before = residentKb();
+  for (const auto& r : refused) {
+    writeFile(data("BGM12.ogg"), r.bytes);
+    music.BgmNo = QString::number(BgmTitle);
+    music.PlayBgm();
+    EXPECT_FALSE(platform::BgmDevice().isOpen()) << r.name;
+    EXPECT_FALSE(awake()) << r.name << ": refused before the card was even woken";
+    EXPECT_EQ(Music::BgmStatusMode(), blanks) << r.name << ": the failed open leaves the reply as it was";
+    music.TimerBGM_Timer();
+    EXPECT_FALSE(awake()) << r.name << ": nor does the loop check play it";
+  }
+  EXPECT_LT(residentKb() - before, 8 * 1024) << "kB kept";
+  music.BgmNo = "0";
+  music.PlayBgm();
+  EXPECT_EQ(Music::BgmStatusMode(), "playing") << "a good tune still plays";
+}
+
+// What the library gives back of each tune: headroom below full scale, and an
+// end at silence, so neither a loop's seam nor a jingle's end clicks.
+TEST_F(AudioDevice, EveryTuneDecodedPeaksBelowFullScaleAndEndsNearSilence) {
+  music.PlaySoundEffect(SoundStep);  // the library decodes for an open card
+  ASSERT_TRUE(awake());
+  for (int n : {0, 1, 2, 3, 4, 10, 11, 12, 13}) {
+    const Samples tune = decodeTune(data(QStringLiteral("BGM%1.ogg").arg(n)));
+    ASSERT_GT(tune.size(), 44100u * 2) << "BGM" << n;
+    int peak = 0;
+    for (int16_t v : tune) peak = std::max(peak, std::abs(int(v)));
+    EXPECT_LE(peak, 30934) << "BGM" << n << " above -0.5 dBFS";
+    for (size_t i = tune.size() - 2; i < tune.size(); ++i)
+      EXPECT_LE(std::abs(int(tune[i])), 64) << "BGM" << n << "'s last frame";
+    if (n == BgmJingleFail || n == BgmJingleClear)
+      EXPECT_LE(tune.size() / 2, 44100u * 34 / 10) << "BGM" << n << " is over before the outcome's 3.5 s wait";
+  }
+}
+
+// StopBgm while a tune sounds, and StopBgm with the jingle right after it as a
+// stage's outcome does: around the moment the card's output leaves the tune,
+// it steps no further than the tune itself does there (a cut mid-wave steps
+// by the wave's height), nor than the jingle's start.
+TEST_F(AudioDevice, AStoppedTuneEndsWithNoStepLargerThanItsOwn) {
+  constexpr size_t kAround = 2 * 44100 / 20;  // 50 ms either side, in samples
+  for (bool thenJingle : {false, true}) {
+    platform::SelectAudioBackend(platform::AudioBackendKind::Sdl);  // a new capture
+    QFile::remove(card());
+    music.BgmNo = "3";
+    music.PlayBgm();
+    const Samples own = decodeTune(data("BGM3.ogg"));
+    const Samples next = decodeTune(data("BGM10.ogg"));
+    ASSERT_FALSE(own.empty() || next.empty());
+    // Well into the tune, where it is loud.
+    ASSERT_TRUE(runUntil([&] { return QFileInfo(card()).size() > 3 * 44100 * 4; }));
+    music.StopBgm();
+    if (thenJingle) {
+      music.BgmNo = QString::number(BgmJingleFail);
+      music.PlayBgm();
+      ASSERT_TRUE(runUntil([] { return Music::BgmStatusMode().startsWith("stopped"); }));
+    }
+    music.StopBgm();
+    ASSERT_TRUE(runUntil([&] { return !awake(); }));
+    const Samples got = captured();
+    const size_t start = findTune(got, own, 0, 4096);
+    ASSERT_NE(start, std::string::npos) << "the tune played";
+    const size_t t0 = firstSound(own);
+    size_t left = 0;  // where the output leaves the tune
+    while (start + left < got.size() && t0 + left < own.size() && std::abs(got[start + left] - own[t0 + left]) <= 2)
+      ++left;
+    ASSERT_GT(left, 2 * 44100u) << "seconds of the tune before the stop";
+    ASSERT_LT(t0 + left + kAround, own.size());
+    int allowed = largestStep(own, t0 + left - kAround, t0 + left + kAround);
+    if (thenJingle) allowed = std::max(allowed, largestStep(next, 0, firstSound(next) + kAround));
+    EXPECT_LE(largestStep(got, start + left - kAround, start + left + kAround), allowed)
+        << (thenJingle ? "stopped for the jingle" : "stopped");
+    EXPECT_FALSE(loud(Samples(got.end() - 2 * 4096, got.end()))) << "and it is over";
+    if (thenJingle)
+      EXPECT_NE(findTune(got, next, start + left, (next.size() - firstSound(next)) / 2), std::string::npos)
+          << "the whole jingle after it";
+  }
+}
+
+// Stage starts in quick succession: each stops the last tune, which fades out
+// on the card's thread while the next one starts. A stopped tune is let go of
+// once it has faded, however soon the next is asked for, so memory stays
+// where it was.
+TEST_F(AudioDevice, TunesStoppedInQuickSuccessionAreLetGo) {
+  auto settled = [] {
+    for (int i = 0; i < 30; ++i) {
+      QCoreApplication::processEvents();
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return residentKb();
+  };
+  auto starts = [&](int n) {
+    for (int i = 0; i < n; ++i) {
+      music.BgmNo = QString::number(i % 5);
+      music.PlayBgm();
+      QCoreApplication::processEvents();
+    }
+  };
+  starts(10);
+  const long before = settled();
+  starts(100);  // each tune's file alone is 300 to 500 KB
+  EXPECT_LT(settled() - before, 8 * 1024) << "kB kept";
+  EXPECT_EQ(Music::BgmStatusMode(), "playing");
+}
+
+// Runs tests/programs/quit_probe on SDL's disk driver writing into `cardFile`.
+struct Probe {
+  int exitCode = -1;
+  QByteArray out;
+};
+Probe runProbe(const QStringList& args, const QString& cardFile, const char* bufferMs = nullptr) {
+  QProcess p;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("SDL_AUDIODRIVER", "disk");
+  env.insert("SDL_DISKAUDIOFILE", cardFile);
+  if (bufferMs) env.insert("SDL_DISKAUDIODELAY", bufferMs);
+  p.setProcessEnvironment(env);
+  p.start(QCoreApplication::applicationDirPath() + "/quit_probe", QStringList{kData} + args);
+  if (!p.waitForFinished(kHangMs) || p.exitStatus() != QProcess::NormalExit) return {};
+  return {p.exitCode(), p.readAllStandardOutput()};
+}
+
+// With music off and sound on, a GIVE UP jingle that is the first sound of a
+// fresh start: the game asks for it while the library may still be loading,
+// then waits the outcome's 3.5 s with no event running. It is heard whole.
+// The card takes a buffer every 5 ms instead of every 23, so how soon a busy
+// machine mixes them does not count.
+TEST_F(AudioDevice, TheFirstJingleOfAFreshStartIsHeardFromItsStart) {
+  const QString probeCard = cardDir.filePath("probe.raw");
+  const Probe probe = runProbe({"jingle"}, probeCard, "5");
+  ASSERT_EQ(probe.exitCode, 0) << probe.out.toStdString();
+  EXPECT_TRUE(probe.out.startsWith("status playing\n"))
+      << "the outcome's wait sees it play: " << probe.out.toStdString();
+  music.PlaySoundEffect(SoundStep);  // the library decodes for an open card
+  const Samples jingle = decodeTune(data("BGM10.ogg"));
+  ASSERT_FALSE(jingle.empty());
+  const Samples heard = readSamples(probeCard);
+  EXPECT_NE(findTune(heard, jingle, 0, (jingle.size() - firstSound(jingle)) / 2), std::string::npos)
+      << "the whole jingle, from its first sample, in " << heard.size() / 2 << " frames";
+}
+
 // Quitting as the game quits, in a process of its own: it ends, whatever is
-// sounding. The bound only catches a hang; bench/quit_time.sh times it.
-TEST(AudioQuit, QuittingWhileMusicOrAnEffectPlaysEndsTheProgram) {
+// sounding, and also in its first moments while the library is still
+// loading. The bound only catches a hang; bench/quit_time.sh times it.
+TEST(AudioQuit, QuittingWhileMusicOrAnEffectPlaysOrAtStartEndsTheProgram) {
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
-  const QString probe = QCoreApplication::applicationDirPath() + "/quit_probe";
-  for (const char* what : {"music", "effect"}) {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("SDL_AUDIODRIVER", "disk");
-    env.insert("SDL_DISKAUDIOFILE", dir.filePath("card.raw"));
-    p.setProcessEnvironment(env);
-    p.start(probe, {kData, what});
-    ASSERT_TRUE(p.waitForFinished(kHangMs)) << what << ": still running";
-    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << what;
-    EXPECT_EQ(p.exitCode(), 0) << what;
-    const QByteArray out = p.readAllStandardOutput();
-    EXPECT_TRUE(out.contains("\nquitting ")) << what;
-    if (QByteArray(what) == "music") {
-      EXPECT_TRUE(out.startsWith("status playing\n")) << "the title's tune, opened while the library loaded";
+  const QStringList cases[] = {{"music"}, {"effect"}, {"start", "0"}, {"start", "30"}, {"start", "150"}};
+  for (const QStringList& args : cases) {
+    const Probe probe = runProbe(args, dir.filePath("card.raw"));
+    const std::string what = args.join(' ').toStdString();
+    EXPECT_EQ(probe.exitCode, 0) << what;
+    EXPECT_TRUE(probe.out.contains("\nquitting ")) << what;
+    if (args.front() == "music") {
+      EXPECT_TRUE(probe.out.startsWith("status playing\n")) << "the title's tune, asked for while the library loaded";
     }
   }
 }

@@ -8,11 +8,17 @@
 //
 // FluidSynth plays the file once with the General MIDI soundfont (SOUNDFONT in
 // the environment, else the system's default), default settings at 44.1 kHz,
-// gain 1.2, in blocks of 512 frames: the sound the game has always had. The
-// rendering is cut where the MIDI file ends, so that the game's loop check
-// (which restarts a tune once it has stopped) hears it stop on time rather
-// than after the synthesizer's tail, and its last few milliseconds fade out
-// so the cut makes no click.
+// in blocks of 512 frames, at one gain for all tunes, so they keep the balance
+// their scores give them, chosen so the loudest peaks below full scale once
+// decoded (the coder moves peaks by a few tenths of a decibel).
+//
+// A looping tune is cut where the MIDI file ends, so that the game's loop
+// check (which restarts a tune once it has stopped) hears it stop on time
+// rather than after the synthesizer's tail; its last milliseconds fade out and
+// the very last are silence, so that what the decoder gives back at the seam
+// is near zero too. A jingle plays once and the stage's outcome waits 3.5 s
+// while it sounds: it keeps its release past the MIDI file's end and fades to
+// silence well before that wait is over.
 #include <fluidsynth.h>
 #include <vorbis/vorbisenc.h>
 #include <vorbis/vorbisfile.h>
@@ -39,8 +45,18 @@ namespace {
 constexpr int kRate = 44100;
 constexpr int kChannels = 2;
 constexpr int kBlockFrames = 512;
-constexpr float kGain = 1.2f;
-constexpr int kFadeFrames = kRate * 5 / 1000;
+// The loudest tune (BGM3) then peaks at -1.8 dBFS once decoded; the others
+// 1 to 8 dB lower, as their scores give (gain 1.2 before, which clipped it).
+constexpr float kGain = 0.75f;
+// A looping tune's end: 30 ms fading out, then 50 ms of silence (a long
+// block of the coder, so its noise does not reach the last samples).
+constexpr int kLoopFadeFrames = kRate * 30 / 1000;
+constexpr int kLoopSilenceFrames = kRate * 50 / 1000;
+// The jingles: they last 3.4 s, 0.1 s less than the outcome's wait, and their
+// last 0.3 s fade out.
+constexpr int kJingles[] = {10, 11};
+constexpr int64_t kJingleFrames = kRate * 3400 / 1000;
+constexpr int kJingleFadeFrames = kRate * 300 / 1000;
 // About 80 kbit/s: the nine tunes take some 3 MB.
 constexpr float kQuality = 0.1f;
 // The decoded file against a fresh rendering, in windows of 2 s that have
@@ -52,6 +68,11 @@ constexpr double kMinSignalToDifferenceDb = 6.0;
 constexpr size_t kWindowFrames = 2 * kRate;
 // Windows quieter than this (RMS) are left out: there is nothing to compare.
 constexpr double kSoundRms = 100;
+// Decoded, no sample above -0.5 dBFS, and the last millisecond within
+// -54 dBFS of silence, so that neither the end nor a loop's seam clicks.
+constexpr int kMaxPeak = 30934;
+constexpr int kEndFrames = kRate / 1000;
+constexpr int kMaxEnd = 64;
 
 using Pcm = std::vector<int16_t>;  // interleaved stereo
 
@@ -66,11 +87,13 @@ std::string soundFont() {
   return "/usr/share/sounds/sf3/default-GM.sf3";
 }
 
-// Frames from the start to the MIDI file's last event.
-std::optional<int64_t> tuneFrames(const std::vector<char>& midi) {
+bool isJingle(int tune) { return std::find(std::begin(kJingles), std::end(kJingles), tune) != std::end(kJingles); }
+
+// How long the file lasts: a looping tune to the MIDI file's last event.
+std::optional<int64_t> tuneFrames(const std::vector<char>& midi, int tune) {
   const auto ms = platform::MidiLengthMs(reinterpret_cast<const unsigned char*>(midi.data()), midi.size());
   if (!ms) return std::nullopt;
-  return *ms * kRate / 1000;
+  return isJingle(tune) ? kJingleFrames : *ms * kRate / 1000;
 }
 
 struct Synth {
@@ -84,7 +107,21 @@ struct Synth {
   }
 };
 
-std::optional<Pcm> render(const std::vector<char>& midi, int64_t frames) {
+// Fades the last `fade` frames before `end` out along half a cosine, and
+// silences everything from `end` on.
+void fadeOut(Pcm& pcm, int64_t end, int64_t fade) {
+  const int64_t frames = static_cast<int64_t>(pcm.size()) / kChannels;
+  fade = std::min(fade, end);
+  for (int64_t i = end - fade; i < frames; ++i) {
+    const double gain = i < end ? 0.5 + 0.5 * std::cos(M_PI * static_cast<double>(i - (end - fade) + 1) / fade) : 0.0;
+    for (int c = 0; c < kChannels; ++c) {
+      int16_t& v = pcm[static_cast<size_t>(i * kChannels + c)];
+      v = static_cast<int16_t>(std::lround(v * gain));
+    }
+  }
+}
+
+std::optional<Pcm> render(const std::vector<char>& midi, int64_t frames, bool jingle) {
   Synth s;
   fluid_settings_setnum(s.settings, "synth.sample-rate", kRate);
   s.synth = new_fluid_synth(s.settings);
@@ -94,19 +131,19 @@ std::optional<Pcm> render(const std::vector<char>& midi, int64_t frames) {
   fluid_synth_set_gain(s.synth, kGain);
   fluid_player_set_loop(s.player, 1);
   fluid_player_play(s.player);
+  std::vector<float> block(kBlockFrames * kChannels);
   Pcm pcm(static_cast<size_t>((frames + kBlockFrames) * kChannels));
   for (int64_t at = 0; at < frames; at += kBlockFrames) {
-    int16_t* out = pcm.data() + at * kChannels;
-    fluid_synth_write_s16(s.synth, kBlockFrames, out, 0, 2, out, 1, 2);
+    fluid_synth_write_float(s.synth, kBlockFrames, block.data(), 0, 2, block.data(), 1, 2);
+    for (size_t i = 0; i < block.size(); ++i)
+      pcm[static_cast<size_t>(at * kChannels) + i] =
+          static_cast<int16_t>(std::clamp(std::lround(block[i] * 32768.0f), -32768L, 32767L));
   }
   pcm.resize(static_cast<size_t>(frames * kChannels));
-  const int64_t fade = std::min<int64_t>(kFadeFrames, frames);
-  for (int64_t i = 0; i < fade; ++i) {
-    const double gain = static_cast<double>(fade - 1 - i) / fade;
-    for (int c = 0; c < kChannels; ++c) {
-      int16_t& v = pcm[static_cast<size_t>((frames - fade + i) * kChannels + c)];
-      v = static_cast<int16_t>(std::lround(v * gain));
-    }
+  if (jingle) {
+    fadeOut(pcm, frames, kJingleFadeFrames);
+  } else {
+    fadeOut(pcm, frames - kLoopSilenceFrames, kLoopFadeFrames);
   }
   return pcm;
 }
@@ -227,33 +264,44 @@ std::vector<fs::path> tunes(const fs::path& dir) {
   return out;
 }
 
-int serialOf(const fs::path& midi) { return std::atoi(midi.stem().string().substr(3).c_str()) + 1; }
+int tuneOf(const fs::path& midi) { return std::atoi(midi.stem().string().substr(3).c_str()); }
 
 // One tune: rendered, then written or checked. Returns false on a failure,
 // which it has reported.
 bool one(const fs::path& midiPath, const fs::path& outDir, bool check) {
   const std::string name = midiPath.filename().string();
   const std::vector<char> midi = readFile(midiPath);
-  const auto frames = tuneFrames(midi);
+  const int tune = tuneOf(midiPath);
+  const auto frames = tuneFrames(midi, tune);
   if (!frames) return std::fprintf(stderr, "%s: not a MIDI file we can read\n", name.c_str()), false;
-  const auto pcm = render(midi, *frames);
+  const auto pcm = render(midi, *frames, isJingle(tune));
   if (!pcm) return std::fprintf(stderr, "%s: FluidSynth cannot render it with %s\n", name.c_str(),
                                 soundFont().c_str()), false;
   const fs::path ogg = outDir / midiPath.filename().replace_extension(".ogg");
   if (!check) {
-    if (!encode(*pcm, serialOf(midiPath), ogg)) return std::fprintf(stderr, "cannot write %s\n", ogg.c_str()), false;
+    if (!encode(*pcm, tune + 1, ogg)) return std::fprintf(stderr, "cannot write %s\n", ogg.c_str()), false;
     return true;
   }
   const auto decoded = decode(ogg);
   if (!decoded) return std::fprintf(stderr, "%s: missing or not 44.1 kHz stereo Ogg Vorbis\n", ogg.c_str()), false;
   const int64_t got = static_cast<int64_t>(decoded->size() / kChannels);
   if (got != *frames)
-    return std::fprintf(stderr, "%s: %lld frames, the MIDI file's end is at %lld\n", ogg.c_str(),
-                        static_cast<long long>(got), static_cast<long long>(*frames)), false;
+    return std::fprintf(stderr, "%s: %lld frames, %lld expected\n", ogg.c_str(), static_cast<long long>(got),
+                        static_cast<long long>(*frames)), false;
+  int peak = 0;
+  for (int16_t v : *decoded) peak = std::max(peak, std::abs(int(v)));
+  if (peak > kMaxPeak)
+    return std::fprintf(stderr, "%s: peaks at %d, above %d (-0.5 dBFS)\n", ogg.c_str(), peak, kMaxPeak), false;
+  int last = 0;
+  for (size_t i = decoded->size() - kChannels * kEndFrames; i < decoded->size(); ++i)
+    last = std::max(last, std::abs(int((*decoded)[i])));
+  if (last > kMaxEnd)
+    return std::fprintf(stderr, "%s: its last %d frames reach %d, above %d\n", ogg.c_str(), kEndFrames, last, kMaxEnd),
+           false;
   const double whole = signalToDifferenceDb(pcm->data(), decoded->data(), pcm->size());
   const double db = worstWindowDb(*pcm, *decoded);
-  std::printf("%s: %lld frames, signal to difference %.1f dB, %.1f dB in its worst 2 s\n", ogg.filename().c_str(),
-              static_cast<long long>(got), whole, db);
+  std::printf("%s: %lld frames, peak %d, signal to difference %.1f dB, %.1f dB in its worst 2 s\n",
+              ogg.filename().c_str(), static_cast<long long>(got), peak, whole, db);
   if (db < kMinSignalToDifferenceDb)
     return std::fprintf(stderr, "%s: differs from a fresh rendering (%.1f dB, at least %.0f asked)\n", ogg.c_str(),
                         db, kMinSignalToDifferenceDb), false;
