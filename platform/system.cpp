@@ -4,7 +4,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTextBrowser>
 #include <QTextStream>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +12,7 @@
 #include <random>
 
 #include "platform/clock.h"
+#include "platform/help_file.h"
 #include "platform/testing.h"
 #include "platform/text_file.h"
 
@@ -73,19 +73,9 @@ int HelpOpenCount() { return g_helpOpens; }
 void OpenHelp() {
   ++g_helpOpens;
   if (VirtualClockInUse()) return;  // tests only count it
-  static std::unique_ptr<QTextBrowser> viewer;
-  if (!viewer) {
-    viewer = std::make_unique<QTextBrowser>();
-    viewer->setWindowTitle(QString::fromUtf8("柚さん -Korimo- ヘルプ"));
-    viewer->resize(640, 560);
-    viewer->setOpenExternalLinks(false);
-  }
-  QFile f(g_helpFile);
-  if (f.open(QIODevice::ReadOnly)) {
-    viewer->setHtml(QString::fromUtf8(f.readAll()));
-  } else {
-    viewer->setPlainText(QString::fromUtf8("ヘルプファイルが見つかりません: ") + g_helpFile);
-  }
+  static std::unique_ptr<HelpViewer> viewer;
+  if (!viewer) viewer = std::make_unique<HelpViewer>();
+  viewer->showFile(g_helpFile);
   viewer->show();
   viewer->raise();
   viewer->activateWindow();
