@@ -25,14 +25,18 @@ std::mt19937& rng() {
 QString g_helpFile;
 int g_helpOpens = 0;
 std::function<void()> g_processEndHook;
+int g_processEndStatus = 0;
 }  // namespace
 
 void SetProcessEndHook(std::function<void()> hook) { g_processEndHook = std::move(hook); }
 
-void EndProcess() {
+int ProcessEndStatus() { return g_processEndStatus; }
+
+void EndProcess(int status) {
+  g_processEndStatus = status;
   if (g_processEndHook) g_processEndHook();
   std::fflush(nullptr);
-  std::_Exit(0);
+  std::_Exit(status);
 }
 
 double Rnd() { return std::uniform_real_distribution<double>(0.0, 1.0)(rng()); }

@@ -277,7 +277,7 @@ void FormMain::ReadStageBlock(QString Rows[10], int16_t BlockNo) {
   const platform::TextRead file = platform::ReadTextLines(story_.MapFilePath);
   auto fail = [this](const QString& text, int style) {
     ui::MsgBox(text, style, QString::fromUtf8("エラー"));
-    flow_.EndProgram();
+    flow_.EndProgram(ExitFatalError);
   };
   if (file.status == platform::FileStatus::NotFound)
     fail(QString::fromUtf8("データが見つかりません。"), ui::vbOKOnly);

@@ -219,6 +219,7 @@ TEST_F(PlayScreenTest, PlayTimeStopsAtTheLargestTheRecordHolds) {
     advance(10000);
     EXPECT_EQ(story().PlaySeconds, playrecord::LargestPlaySeconds);
     EXPECT_THROW(leave(), ProgramEnded);
+    EXPECT_EQ(platform::ProcessEndStatus(), ExitQuit);
     const auto saved = playrecord::DecodeRecord(platform::ReadTextLines(PlayInfoPath(dir.path())).lines);
     EXPECT_TRUE(saved.good);
     EXPECT_TRUE(saved.values.PlayTimeKnown) << "the record keeps its time";
