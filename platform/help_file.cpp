@@ -37,13 +37,27 @@ bool closedBy(const std::string& open, const std::string& name) {
   return open == name && isOneOf(name, {"li", "option"});
 }
 
+// The largest number written in s[from, to), as far as it exceeds `largest`.
+qint64 largestNumberIn(const char* s, qsizetype from, qsizetype to, qint64 largest) {
+  qint64 value = 0;
+  for (qsizetype i = from; i < to; ++i) {
+    if (s[i] >= '0' && s[i] <= '9') {
+      value = std::min<qint64>(value * 10 + (s[i] - '0'), qint64(1) << 40);
+      largest = std::max(largest, value);
+    } else {
+      value = 0;
+    }
+  }
+  return largest;
+}
+
 }  // namespace
 
-HtmlNesting NestingOf(const QByteArray& html) {
+HtmlMeasures MeasureHtml(const QByteArray& html) {
   const char* s = html.constData();
   const qsizetype n = html.size();
   std::vector<std::string> open;
-  HtmlNesting deepest;
+  HtmlMeasures deepest;
   int tables = 0;
   qsizetype i = 0;
   while (i < n) {
@@ -77,8 +91,13 @@ HtmlNesting NestingOf(const QByteArray& html) {
       ++k;
     }
     if (k >= n) break;
+    deepest.largestNumber = largestNumberIn(s, i, k, deepest.largestNumber);
     const bool selfClosed = s[k - 1] == '/';
     i = k + 1;
+    if (!closing && name == "style") {
+      const qsizetype end = html.indexOf("</", i);
+      deepest.largestNumber = largestNumberIn(s, i, end < 0 ? n : end, deepest.largestNumber);
+    }
     if (closing) {
       const auto found = std::find(open.rbegin(), open.rend(), name);
       if (found == open.rend()) continue;
@@ -97,14 +116,17 @@ HtmlNesting NestingOf(const QByteArray& html) {
   return deepest;
 }
 
+bool HelpFits(const HtmlMeasures& m) {
+  return m.elements <= MaxHelpNesting && m.tables <= MaxHelpTableNesting && m.largestNumber <= MaxHelpMarkupNumber;
+}
+
 HelpText ReadHelpFile(const QString& path) {
   const QFileInfo info(path);
   if (!info.exists()) return {QString(), QString::fromUtf8("ヘルプファイルが見つかりません: ") + path};
   const auto bytes = ReadRegularFile(path, MaxHelpFileBytes);
   if (!bytes) return {QString(), QString::fromUtf8("ヘルプファイルが読めません: ") + path};
-  const HtmlNesting nesting = NestingOf(*bytes);
-  if (nesting.elements > MaxHelpNesting || nesting.tables > MaxHelpTableNesting)
-    return {QString(), QString::fromUtf8("ヘルプファイルの入れ子が深すぎるため、表示できません: ") + path};
+  if (!HelpFits(MeasureHtml(*bytes)))
+    return {QString(), QString::fromUtf8("ヘルプファイルの書式が表示できる範囲を超えています: ") + path};
   return {QString::fromUtf8(*bytes), QString()};
 }
 
@@ -114,6 +136,7 @@ QVariant HelpDocument::loadResource(int type, const QUrl& name) {
   if (type != QTextDocument::ImageResource || folder_.isEmpty()) return QVariant();
   if (!name.scheme().isEmpty() && !name.isLocalFile()) return QVariant();
   const QString given = name.isLocalFile() ? name.toLocalFile() : name.path();
+  if (given.contains(QChar(0))) return QVariant();  // no file has such a name
   const QString path = QFileInfo(QDir(folder_), given).canonicalFilePath();
   // Only a file within the folder: a name that leads out of it, itself or
   // through a link, is not read.

@@ -76,30 +76,37 @@ QByteArray Png(int w, int h) {
 
 }  // namespace
 
-TEST(HelpFile, NestingAsTheBrowserSeesIt) {
+TEST(HelpFile, MeasuresAsTheBrowserSeesThem) {
   const struct {
     const char* name;
     QByteArray html;
     int elements;
     int tables;
+    qint64 number;
   } cases[] = {
-      {"elements closed", "<html><body><p><b>x</b></p><p>y</p></body></html>", 4, 0},
-      {"paragraphs and cells close their siblings", "<ul><li>a<li>b<li>c</ul><table><tr><td>1<td>2<tr><td>3</table>", 3, 1},
-      {"empty elements and self-closed ones", "<div><br><img src=a.png><hr/><span/>x</div>", 1, 0},
-      {"a close of what is not open is ignored", "<div></table></b><div>x</div></div>", 2, 0},
-      {"tables within tables", NestedTables(3), 11, 3},
+      {"elements closed", "<html><body><p><b>x</b></p><p>y</p></body></html>", 4, 0, 0},
+      {"paragraphs and cells close their siblings", "<ul><li>a<li>b<li>c</ul><table><tr><td>1<td>2<tr><td>3</table>", 3, 1,
+       0},
+      {"empty elements and self-closed ones", "<div><br><img src=a.png><hr/><span/>x</div>", 1, 0, 0},
+      {"a close of what is not open is ignored", "<div></table></b><div>x</div></div>", 2, 0, 0},
+      {"tables within tables", NestedTables(3), 11, 3, 0},
       {"a close in an attribute value does not close",
-       Repeated("<table><tr><td><a title=\"</table></td></tr>\">x</a>", 3), 10, 3},
-      {"nor one in a comment", Repeated("<table><!-- </table> -->", 4), 4, 4},
-      {"a comment in an attribute value is none", "<a title='<!--'><table><table>--></table></table></a>", 3, 2},
-      {"names in any case", "<TABLE><Table><tr><TD>x</td></tr></table></TABLE>", 4, 2},
-      {"a tag cut off at the end", "<div><div><table", 2, 0},
+       Repeated("<table><tr><td><a title=\"</table></td></tr>\">x</a>", 3), 10, 3, 0},
+      {"nor one in a comment", Repeated("<table><!-- </table> -->", 4), 4, 4, 0},
+      {"a comment in an attribute value is none", "<a title='<!--'><table><table>--></table></table></a>", 3, 2, 0},
+      {"names in any case", "<TABLE><Table><tr><TD>x</td></tr></table></TABLE>", 4, 2, 0},
+      {"a tag cut off at the end", "<div><div><table", 2, 0, 0},
+      {"numbers in attributes", "<h1>x</h1><table border=\"1\" cellpadding=\"4\"><tr><td>2147483647</table>", 3, 1, 4},
+      {"a size in a style attribute", "<td style=\"padding:100000000px\">x", 1, 0, 100000000},
+      {"a size in a style sheet", "<style>td { padding: 100000000px }</style><p>1234567</p>", 1, 0, 100000000},
+      {"a number too long to hold", "<p width=" + QByteArray(40, '9') + ">", 1, 0, qint64(1) << 40},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const platform::HtmlNesting n = platform::NestingOf(c.html);
-    EXPECT_EQ(n.elements, c.elements);
-    EXPECT_EQ(n.tables, c.tables);
+    const platform::HtmlMeasures m = platform::MeasureHtml(c.html);
+    EXPECT_EQ(m.elements, c.elements);
+    EXPECT_EQ(m.tables, c.tables);
+    EXPECT_EQ(m.largestNumber, c.number);
   }
 }
 
@@ -122,7 +129,7 @@ TEST(HelpFile, HostileFilesAreShownSafely) {
   ASSERT_EQ(mkfifo(QFile::encodeName(folder + "/pipe.png").constData(), 0600), 0);
   ASSERT_TRUE(QFile::link("/dev/zero", folder + "/zero.png"));
 
-  const QString tooDeep = U("入れ子が深すぎる");
+  const QString beyond = U("書式が表示できる範囲を超えています");
   const QString unreadable = U("ヘルプファイルが読めません");
   const QString shown;  // shown as HTML, no message
   const struct {
@@ -130,14 +137,19 @@ TEST(HelpFile, HostileFilesAreShownSafely) {
     std::function<void(const QString& path)> make;
     QString message;
   } cases[] = {
-      {"tables nested 300 deep", [&](const QString& p) { write(p, NestedTables(300)); }, tooDeep},
-      {"tables nested 3000 deep", [&](const QString& p) { write(p, NestedTables(3000)); }, tooDeep},
-      {"tables nested 6000 deep", [&](const QString& p) { write(p, NestedTables(6000)); }, tooDeep},
-      {"tables nested 3 deep", [&](const QString& p) { write(p, NestedTables(3)); }, tooDeep},
-      {"bold text nested 30000 deep", [&](const QString& p) { write(p, Repeated("<b>", 30000) + "x"); }, tooDeep},
+      {"tables nested 300 deep", [&](const QString& p) { write(p, NestedTables(300)); }, beyond},
+      {"tables nested 3000 deep", [&](const QString& p) { write(p, NestedTables(3000)); }, beyond},
+      {"tables nested 6000 deep", [&](const QString& p) { write(p, NestedTables(6000)); }, beyond},
+      {"tables nested 3 deep", [&](const QString& p) { write(p, NestedTables(3)); }, beyond},
+      {"bold text nested 30000 deep", [&](const QString& p) { write(p, Repeated("<b>", 30000) + "x"); }, beyond},
       {"tables hidden from a count by closes in attributes",
        [&](const QString& p) { write(p, Repeated("<table><tr><td><a title=\"</table></td></tr>\">x</a>", 300)); },
-       tooDeep},
+       beyond},
+      {"a table's padding of 10^8 pixels",
+       [&](const QString& p) { write(p, "<table cellpadding=100000000><tr><td>x</table>"); }, beyond},
+      {"a cell's padding of 10^8 pixels in a style sheet",
+       [&](const QString& p) { write(p, "<style>td { padding: 100000000px }</style><table><tr><td>x</table>"); },
+       beyond},
       {"a file of 37 MB", [&](const QString& p) { write(p, "<p>" + QByteArray(37 << 20, 'x')); }, unreadable},
       {"a FIFO", [&](const QString& p) { ASSERT_EQ(mkfifo(QFile::encodeName(p).constData(), 0600), 0); }, unreadable},
       {"a link to /dev/zero", [&](const QString& p) { ASSERT_TRUE(QFile::link("/dev/zero", p)); }, unreadable},
@@ -184,11 +196,15 @@ TEST(HelpFile, HostileFilesAreShownSafely) {
   }
 }
 
-// The shipped file is shown whole: its nesting is within the limits.
+// The shipped file is shown whole: its measures are well within the limits.
 TEST(HelpFile, TheShippedFileIsShown) {
   const QString path = QStringLiteral(KORIMO_SOURCE_DIR "/data/Korimo11.Hlp");
   const platform::HelpText text = platform::ReadHelpFile(path);
   EXPECT_TRUE(text.message.isEmpty()) << text.message.toStdString();
+  const platform::HtmlMeasures m = platform::MeasureHtml(text.html.toUtf8());
+  EXPECT_EQ(m.elements, 6);
+  EXPECT_EQ(m.tables, 1);
+  EXPECT_EQ(m.largestNumber, 8) << "of utf-8";
   platform::HelpViewer viewer;
   viewer.showFile(path);
   EXPECT_TRUE(viewer.toPlainText().contains(U("柚さん -Korimo- Ver.1.10")));
