@@ -7,8 +7,6 @@
 #include <QImageReader>
 #include <QUrl>
 #include <algorithm>
-#include <cstring>
-#include <string>
 #include <vector>
 
 #include "platform/regular_file.h"
@@ -16,33 +14,17 @@
 namespace platform {
 namespace {
 
-bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool isNameChar(char c) { return isLetter(c) || (c >= '0' && c <= '9'); }
-
-bool isOneOf(const std::string& name, std::initializer_list<const char*> names) {
-  return std::any_of(names.begin(), names.end(), [&](const char* n) { return name == n; });
-}
-// Elements that hold nothing and are never closed.
-bool isEmptyElement(const std::string& name) {
-  return isOneOf(name, {"br", "hr", "img", "meta", "link", "input", "col", "area", "base", "wbr", "param", "source",
-                        "embed", "track"});
-}
-// An open element that the start of `name` closes: a <p> after an open <p>,
-// a cell or a row after a cell, an item after an item.
-bool closedBy(const std::string& open, const std::string& name) {
-  if (open == "p") return isOneOf(name, {"p", "li", "dt", "dd", "td", "th", "tr"});
-  if (isOneOf(name, {"td", "th"})) return isOneOf(open, {"td", "th"});
-  if (name == "tr") return isOneOf(open, {"tr", "td", "th"});
-  if (isOneOf(name, {"dt", "dd"})) return isOneOf(open, {"dt", "dd"});
-  return open == name && isOneOf(name, {"li", "option"});
+bool isOneOf(const QString& name, const std::vector<const char*>& names) {
+  return std::any_of(names.begin(), names.end(), [&](const char* n) { return name == QLatin1String(n); });
 }
 
 // The largest number written in s[from, to), as far as it exceeds `largest`.
-qint64 largestNumberIn(const char* s, qsizetype from, qsizetype to, qint64 largest) {
+qint64 largestNumberIn(const QString& s, qsizetype from, qsizetype to, qint64 largest) {
   qint64 value = 0;
   for (qsizetype i = from; i < to; ++i) {
-    if (s[i] >= '0' && s[i] <= '9') {
-      value = std::min<qint64>(value * 10 + (s[i] - '0'), qint64(1) << 40);
+    const char16_t c = s[i].unicode();
+    if (c >= u'0' && c <= u'9') {
+      value = std::min<qint64>(value * 10 + (c - u'0'), qint64(1) << 40);
       largest = std::max(largest, value);
     } else {
       value = 0;
@@ -51,69 +33,148 @@ qint64 largestNumberIn(const char* s, qsizetype from, qsizetype to, qint64 large
   return largest;
 }
 
+// Reads the text the way the browser's parser does, so that what it takes for
+// a tag, an attribute value or a comment is what the browser takes for one.
+// Where the two might differ the count comes out deeper, never shallower.
+class Measurer {
+ public:
+  explicit Measurer(const QString& text) : s_(text), n_(text.size()) {}
+
+  HtmlMeasures run() {
+    qsizetype textFrom = 0;
+    while (pos_ < n_) {
+      if (s_[pos_] != u'<') {
+        ++pos_;
+        continue;
+      }
+      if (styleOpen()) found_.largestNumber = largestNumberIn(s_, textFrom, pos_, found_.largestNumber);
+      const qsizetype from = pos_++;
+      tag();
+      found_.largestNumber = largestNumberIn(s_, from, pos_, found_.largestNumber);
+      textFrom = pos_;
+    }
+    if (styleOpen()) found_.largestNumber = largestNumberIn(s_, textFrom, n_, found_.largestNumber);
+    return found_;
+  }
+
+ private:
+  const QString& s_;
+  const qsizetype n_;
+  qsizetype pos_ = 0;
+  std::vector<QString> open_;
+  int tables_ = 0;
+  HtmlMeasures found_;
+
+  bool at(char16_t c, qsizetype ahead = 0) const { return pos_ + ahead < n_ && s_[pos_ + ahead] == c; }
+  void skipSpace() {
+    while (pos_ < n_ && s_[pos_].isSpace()) ++pos_;
+  }
+  void skipPast(char16_t c) {
+    while (pos_ < n_ && s_[pos_++] != c) {
+    }
+  }
+  bool styleOpen() const { return std::find(open_.begin(), open_.end(), QStringLiteral("style")) != open_.end(); }
+
+  // A name or a value: quoted up to its closing quote, or up to a blank, '<',
+  // '=', '>' or "/>".
+  QString word() {
+    if (at(u'"') || at(u'\'')) {
+      const char16_t quote = s_[pos_++].unicode();
+      const qsizetype from = pos_;
+      while (pos_ < n_ && s_[pos_] != quote) ++pos_;
+      const QString w = s_.mid(from, pos_ - from);
+      if (pos_ < n_) ++pos_;
+      return w;
+    }
+    const qsizetype from = pos_;
+    while (pos_ < n_) {
+      const QChar c = s_[pos_];
+      if (c == u'>' || c == u'<' || c == u'=' || c.isSpace() || (c == u'/' && at(u'>', 1))) break;
+      ++pos_;
+    }
+    return s_.mid(from, pos_ - from);
+  }
+
+  void tag() {
+    skipSpace();
+    if (at(u'!')) {
+      ++pos_;
+      if (at(u'-') && at(u'-', 1)) {
+        const qsizetype end = s_.indexOf(QLatin1String("-->"), pos_ + 2);
+        pos_ = end < 0 ? n_ : end + 3;
+      } else {
+        skipPast(u'>');
+      }
+      return;
+    }
+    if (at(u'/')) {
+      ++pos_;
+      const QString name = word().toLower().trimmed();
+      skipPast(u'>');
+      close(name);
+      return;
+    }
+    const QString name = word().toLower();
+    // The attributes, then on to the tag's end.
+    while (pos_ < n_) {
+      skipSpace();
+      if (at(u'>') || at(u'/')) break;
+      if (word().isEmpty()) break;
+      skipSpace();
+      if (at(u'=')) {
+        ++pos_;
+        skipSpace();
+        word();
+      }
+    }
+    skipPast(u'>');
+    if (isOneOf(name, {"br", "hr", "img", "meta"})) return;
+    openElement(name);
+  }
+
+  // Closes the innermost open element of that name, with all it holds; never
+  // across a table, and a close of what is not open changes nothing.
+  void close(const QString& name) {
+    for (auto it = open_.rbegin(); it != open_.rend(); ++it) {
+      if (*it == name) {
+        popTo(std::prev(it.base()) - open_.begin());
+        return;
+      }
+      if (*it == QLatin1String("table")) return;
+    }
+  }
+
+  void popTo(qsizetype size) {
+    tables_ -= static_cast<int>(std::count(open_.begin() + size, open_.end(), QStringLiteral("table")));
+    open_.resize(static_cast<size_t>(size));
+  }
+
+  // The open element the new one goes into: a cell into its row, a row into
+  // its table, an item into its list, a paragraph beside the paragraph.
+  void openElement(const QString& name) {
+    std::vector<const char*> parents;
+    if (isOneOf(name, {"td", "th"})) parents = {"tr"};
+    if (name == QLatin1String("tr")) parents = {"table", "thead", "tbody", "tfoot"};
+    if (name == QLatin1String("li")) parents = {"ul", "ol"};
+    for (auto it = open_.rbegin(); !parents.empty() && it != open_.rend(); ++it) {
+      if (isOneOf(*it, parents)) {
+        popTo(it.base() - open_.begin());
+        break;
+      }
+    }
+    if (name == QLatin1String("p") && !open_.empty() && open_.back() == name) popTo(open_.size() - 1);
+    open_.push_back(name);
+    if (name == QLatin1String("table")) ++tables_;
+    found_.elements = std::max(found_.elements, static_cast<int>(open_.size()));
+    found_.tables = std::max(found_.tables, tables_);
+  }
+};
+
 }  // namespace
 
 HtmlMeasures MeasureHtml(const QByteArray& html) {
-  const char* s = html.constData();
-  const qsizetype n = html.size();
-  std::vector<std::string> open;
-  HtmlMeasures deepest;
-  int tables = 0;
-  qsizetype i = 0;
-  while (i < n) {
-    if (s[i] != '<') {
-      ++i;
-      continue;
-    }
-    if (i + 3 < n && std::memcmp(s + i, "<!--", 4) == 0) {
-      const qsizetype end = html.indexOf("-->", i + 4);
-      if (end < 0) break;
-      i = end + 3;
-      continue;
-    }
-    qsizetype k = i + 1;
-    const bool closing = k < n && s[k] == '/';
-    if (closing) ++k;
-    std::string name;
-    while (k < n && isNameChar(s[k])) name += static_cast<char>(s[k++] | 0x20);
-    if (name.empty() || !isLetter(name[0])) {
-      ++i;
-      continue;
-    }
-    // The tag's end: the first '>' outside a quoted attribute value.
-    char quote = 0;
-    while (k < n && (quote || s[k] != '>')) {
-      if (quote) {
-        if (s[k] == quote) quote = 0;
-      } else if (s[k] == '"' || s[k] == '\'') {
-        quote = s[k];
-      }
-      ++k;
-    }
-    if (k >= n) break;
-    deepest.largestNumber = largestNumberIn(s, i, k, deepest.largestNumber);
-    const bool selfClosed = s[k - 1] == '/';
-    i = k + 1;
-    if (!closing && name == "style") {
-      const qsizetype end = html.indexOf("</", i);
-      deepest.largestNumber = largestNumberIn(s, i, end < 0 ? n : end, deepest.largestNumber);
-    }
-    if (closing) {
-      const auto found = std::find(open.rbegin(), open.rend(), name);
-      if (found == open.rend()) continue;
-      const auto from = std::prev(found.base());
-      tables -= static_cast<int>(std::count(from, open.end(), std::string("table")));
-      open.erase(from, open.end());
-      continue;
-    }
-    if (selfClosed || isEmptyElement(name)) continue;
-    while (!open.empty() && closedBy(open.back(), name)) open.pop_back();
-    open.push_back(name);
-    if (name == "table") ++tables;
-    deepest.elements = std::max(deepest.elements, static_cast<int>(open.size()));
-    deepest.tables = std::max(deepest.tables, tables);
-  }
-  return deepest;
+  const QString text = QString::fromUtf8(html);
+  return Measurer(text).run();
 }
 
 bool HelpFits(const HtmlMeasures& m) {
