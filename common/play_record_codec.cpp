@@ -1,7 +1,6 @@
 #include "common/play_record_codec.h"
 
 #include <algorithm>
-#include <limits>
 
 #include "platform/text_file.h"
 
@@ -38,7 +37,7 @@ int32_t secondsOf(const QString& digits) {
   for (QChar c : digits) {
     if (c < QLatin1Char('0') || c > QLatin1Char('9')) return -1;
     v = v * 10 + (c.unicode() - '0');
-    if (v > std::numeric_limits<int32_t>::max()) return -1;
+    if (v > LargestPlaySeconds) return -1;
   }
   return static_cast<int32_t>(v);
 }

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <limits>
 
 #include "common/story.h"
 
@@ -22,6 +23,10 @@ constexpr int TimeOffset = 65;
 constexpr int TimeModulus = 26;
 
 using ::LastStage;  // common/story.h
+
+// The longest playing time the record writes and reads back: the clock stops
+// there instead of running over into a negative time that no record holds.
+constexpr int32_t LargestPlaySeconds = std::numeric_limits<int32_t>::max();
 
 extern const char* const RecordTitle;  // "<Players' Information> For Korimo"
 

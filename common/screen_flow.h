@@ -22,6 +22,10 @@ struct ChooserResult {
   QString pathOf(const QString& fileName) const { return platform::JoinPath(ChosenDir, fileName); }
 };
 
+// The exit status of the program: a quit, or the end after a fatal error,
+// which a launcher can tell from a quit.
+enum : int { ExitQuit = 0, ExitFatalError = 1 };
+
 // The screen modes of GoToScreen; any other value returns to the title.
 enum : int16_t {
   ScreenNewGame = 0,     // story play from the first stage
@@ -61,10 +65,10 @@ class ScreenFlow {
 
   // Writes the play record; a record that could not be written is said.
   virtual void SavePlayInfo() = 0;
-  // Stops the music and ends the program at once: no window's unload handler
-  // runs afterwards and nothing is saved here; a caller that keeps the play
-  // record or a stage writes it first.
-  [[noreturn]] virtual void EndProgram() = 0;
+  // Stops the music and ends the program at once with the exit status given:
+  // no window's unload handler runs afterwards and nothing is saved here; a
+  // caller that keeps the play record or a stage writes it first.
+  [[noreturn]] virtual void EndProgram(int ExitStatus = ExitQuit) = 0;
   // The settings changed: every settings menu shows them again.
   virtual void SettingsChanged() = 0;
 };

@@ -493,7 +493,7 @@ void FormEdit::LoadStageData(int BlockNo) {
   if (found.status != BlockSearch::Found || found.block.lineCount < StageBlockContentLines) {
     g.LoadOK = 0;
     ui::MsgBox(U("データのロードに失敗しました。\r強制終了します。"), ui::vbOKOnly | ui::vbCritical, U("致命的なエラー"));
-    flow_.EndProgram();
+    flow_.EndProgram(ExitFatalError);
   }
   const EditControls controls = LoadEditLayers(found.block, g);
   for (int i = 0; i < EditCells; ++i) {

@@ -4,7 +4,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTextBrowser>
 #include <QTextStream>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +12,7 @@
 #include <random>
 
 #include "platform/clock.h"
+#include "platform/help_file.h"
 #include "platform/testing.h"
 #include "platform/text_file.h"
 
@@ -25,14 +25,18 @@ std::mt19937& rng() {
 QString g_helpFile;
 int g_helpOpens = 0;
 std::function<void()> g_processEndHook;
+int g_processEndStatus = 0;
 }  // namespace
 
 void SetProcessEndHook(std::function<void()> hook) { g_processEndHook = std::move(hook); }
 
-void EndProcess() {
+int ProcessEndStatus() { return g_processEndStatus; }
+
+void EndProcess(int status) {
+  g_processEndStatus = status;
   if (g_processEndHook) g_processEndHook();
   std::fflush(nullptr);
-  std::_Exit(0);
+  std::_Exit(status);
 }
 
 double Rnd() { return std::uniform_real_distribution<double>(0.0, 1.0)(rng()); }
@@ -73,19 +77,9 @@ int HelpOpenCount() { return g_helpOpens; }
 void OpenHelp() {
   ++g_helpOpens;
   if (VirtualClockInUse()) return;  // tests only count it
-  static std::unique_ptr<QTextBrowser> viewer;
-  if (!viewer) {
-    viewer = std::make_unique<QTextBrowser>();
-    viewer->setWindowTitle(QString::fromUtf8("柚さん -Korimo- ヘルプ"));
-    viewer->resize(640, 560);
-    viewer->setOpenExternalLinks(false);
-  }
-  QFile f(g_helpFile);
-  if (f.open(QIODevice::ReadOnly)) {
-    viewer->setHtml(QString::fromUtf8(f.readAll()));
-  } else {
-    viewer->setPlainText(QString::fromUtf8("ヘルプファイルが見つかりません: ") + g_helpFile);
-  }
+  static std::unique_ptr<HelpViewer> viewer;
+  if (!viewer) viewer = std::make_unique<HelpViewer>();
+  viewer->showFile(g_helpFile);
   viewer->show();
   viewer->raise();
   viewer->activateWindow();

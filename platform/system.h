@@ -10,10 +10,11 @@ namespace platform {
 // sequence in every run.
 double Rnd();
 
-// Ends the process at once: no window's handler runs and nothing is saved;
+// Ends the process at once with the exit status given (0 after a quit, other
+// values after a fatal error): no window's handler runs and nothing is saved;
 // the sound card is left to the system to close, since closing it waits for
 // its thread.
-[[noreturn]] void EndProcess();
+[[noreturn]] void EndProcess(int status = 0);
 
 // The current date and time ("26/12/17 09:05:00"), and the time alone.
 QString NowDateTimeText();

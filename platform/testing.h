@@ -36,6 +36,8 @@ int HelpOpenCount();
 // EndProcess runs this first: a hook that throws ends a test's flow instead
 // of the process; one that returns still ends the process.
 void SetProcessEndHook(std::function<void()> hook);
+// The exit status the last EndProcess was asked for.
+int ProcessEndStatus();
 
 // ---- Sound (platform/music_device.h) ----
 // The SDL one, the program's, opens the audio device on first use with the

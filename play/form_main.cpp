@@ -292,7 +292,7 @@ StageBlock FormMain::readPlayBlock(int16_t BlockNo) {
   const platform::TextRead file = platform::ReadTextLines(story_.MapFilePath);
   auto fail = [this](const QString& text, int style) {
     ui::MsgBox(text, style, QString::fromUtf8("エラー"));
-    flow_.EndProgram();
+    flow_.EndProgram(ExitFatalError);
   };
   if (file.status == platform::FileStatus::NotFound)
     fail(QString::fromUtf8("データが見つかりません。"), ui::vbOKOnly);

@@ -1,6 +1,7 @@
 // How a stage ends: the banner, the jingle and its wait, then the retry, the
 // next stage, the warp target, the ending or the slot window.
 #include "common/codes.h"
+#include "common/play_record_codec.h"
 #include "play/answer_file.h"
 #include "play/form_main.h"
 #include "platform/clock.h"
@@ -119,4 +120,6 @@ void FormMain::PicAdvice_KeyDown(int KeyCode, int Shift) {
   if (KeyCode == kHiddenClearKey && Shift == kHiddenClearShift) EndStage(OutcomeClear);
 }
 
-void FormMain::TimerPlayTime_Timer() { ++story_.PlaySeconds; }
+void FormMain::TimerPlayTime_Timer() {
+  if (story_.PlaySeconds < playrecord::LargestPlaySeconds) ++story_.PlaySeconds;
+}

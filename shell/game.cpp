@@ -58,7 +58,7 @@ void Game::SavePlayInfo() {
 
 void Game::SettingsChanged() { forms.ShowSettings(); }
 
-void Game::EndProgram() {
+void Game::EndProgram(int ExitStatus) {
   music.StopBgm();
-  platform::EndProcess();
+  platform::EndProcess(ExitStatus);
 }

@@ -36,7 +36,7 @@ class Game : public GameParts, public ScreenFlow {
                                       const QString& message, bool saving) override;
   QString StageComment() override;
   void SavePlayInfo() override;
-  [[noreturn]] void EndProgram() override;
+  [[noreturn]] void EndProgram(int ExitStatus = ExitQuit) override;
   void SettingsChanged() override;
 
  private:

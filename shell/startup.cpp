@@ -18,7 +18,7 @@ void Game::PrepareDataFolder(const QString& shippedDataDir) {
   if (folder.ready) return;
   ui::MsgBox(QString::fromUtf8("データフォルダ[") + folder.dir + QString::fromUtf8("]を用意できませんでした。\r強制終了します。"),
              ui::vbOKOnly | ui::vbCritical, QString::fromUtf8("致命的なエラー"));
-  EndProgram();
+  EndProgram(ExitFatalError);
 }
 
 void Game::Main() {

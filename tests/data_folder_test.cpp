@@ -120,6 +120,7 @@ TEST_P(DataFolderFaultTest, IsSaidBeforeTheTitleAndEndsTheProgram) {
   }
   platform::StopWatchingFileCalls();
   EXPECT_TRUE(ended) << "the program goes on without its data folder";
+  EXPECT_EQ(platform::ProcessEndStatus(), ExitFatalError);
   ASSERT_EQ(ui::AskedMessages().size(), 1u);
   const ui::MessageRecord& m = ui::AskedMessages()[0];
   EXPECT_EQ(m.prompt, QString::fromUtf8("データフォルダ[") + folder +

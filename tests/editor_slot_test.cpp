@@ -367,6 +367,7 @@ TEST_F(EditorSlotTest, BlockCutShortEndsTheProgramWithTheLoadMessage) {
   story().MapFilePath = mapPath();
   story().StageNo = 6;
   EXPECT_THROW(ed().EditStart(), ProgramEnded);
+  EXPECT_EQ(platform::ProcessEndStatus(), ExitFatalError);
   EXPECT_EQ(asked(kLoadFailed), 1);
   EXPECT_EQ(ui::AskedMessages().back().title, QString::fromUtf8("致命的なエラー"));
   EXPECT_EQ(editor().LoadOK, 0);

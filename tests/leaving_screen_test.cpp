@@ -1,6 +1,10 @@
 // Leaving the play screen: F8 to the title, F9 and the close box, with the save
 // question when the stage lies beyond the furthest one saved; "戻る" in user play.
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "common/map_files.h"
+#include "platform/system.h"
 #include "play/form_main.h"
 #include "shell/form_title.h"
 #include "slots/form_select.h"
@@ -84,6 +88,7 @@ TEST_F(LeavingTest, F8AndF9AnswerYesNoAndCancel) {
       ended = true;
     }
     EXPECT_EQ(ended, c.left && c.key == F9) << "F9 ends the program, F8 shows the title";
+    if (ended) EXPECT_EQ(platform::ProcessEndStatus(), ExitQuit);
     EXPECT_EQ(questions(), 1);
     EXPECT_EQ(ui::AskedMessages().back().style & 7, int(vbYesNoCancel));
     EXPECT_EQ(ui::AskedMessages().back().title, QString::fromUtf8("終了"));
@@ -190,4 +195,22 @@ TEST_F(LeavingTest, TheCloseBoxInUserPlayEndsAtOnce) {
   finishIntro();
   EXPECT_THROW(m().clickCloseBox(), ProgramEnded);
   EXPECT_EQ(questions(), 0);
+}
+
+// The status reaches whoever started the process: a launcher tells the end
+// after a fatal error from a quit.
+TEST(ProcessEnd, TheExitStatusReachesTheLauncher) {
+  for (int status : {int(ExitQuit), int(ExitFatalError)}) {
+    SCOPED_TRACE(status);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      platform::SetProcessEndHook(nullptr);
+      platform::EndProcess(status);
+    }
+    int waited = 0;
+    ASSERT_EQ(waitpid(child, &waited, 0), child);
+    ASSERT_TRUE(WIFEXITED(waited));
+    EXPECT_EQ(WEXITSTATUS(waited), status);
+  }
 }

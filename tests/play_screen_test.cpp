@@ -2,9 +2,13 @@
 // digging, giving up, MISS and CLEAR with their banners, sounds and waits.
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <functional>
 
 #include "common/codes.h"
+#include "common/play_record.h"
+#include "common/play_record_codec.h"
 #include "play/form_main.h"
+#include "shell/form_title.h"
 #include "tests/screen_fixture.h"
 #include "ui/keys.h"
 
@@ -181,6 +185,46 @@ TEST_F(PlayScreenTest, PlayTimeCountsStoryPlayOnly) {
   const int32_t afterOutcome = story().PlaySeconds;
   finishIntro();
   EXPECT_EQ(story().PlaySeconds, afterOutcome);
+}
+
+// A record whose time is near the largest it holds: the clock stops there,
+// never turning negative, and the record written on leaving holds that time,
+// whether the play screen saves it (F9, Yes) or the title's quit does.
+TEST_F(PlayScreenTest, PlayTimeStopsAtTheLargestTheRecordHolds) {
+  constexpr int F8 = vbKeyF1 + 7, F9 = vbKeyF1 + 8;
+  const std::pair<const char*, std::function<void()>> leavings[] = {
+      {"F9 at a stage beyond the furthest, Yes", [this] { key(F9); }},
+      {"F8, then the title's quit",
+       [this] {
+         answers = {vbNo};
+         key(F8);
+         ASSERT_TRUE(forms().Title().Visible());
+         forms().Title().mnuPlayTime->click();
+         EXPECT_EQ(ui::AskedMessages().back().prompt,
+                   QString::fromUtf8("総プレイング時間は、 596523時間 14分 7秒です。"));
+         forms().Title().mnuEnd->click();
+       }},
+  };
+  for (const auto& [name, leave] : leavings) {
+    SCOPED_TRACE(name);
+    playrecord::PlayRecordValues v;
+    v.PlayTimeKnown = true;
+    v.PlaySeconds = playrecord::LargestPlaySeconds - 3;  // 2147483644
+    ASSERT_EQ(platform::WriteTextLines(PlayInfoPath(dir.path()), playrecord::EncodeRecord(v, "stamp")),
+              platform::FileStatus::Ok);
+    newGame();
+    startGame();
+    ASSERT_EQ(story().PlaySeconds, 2147483644);
+    playStage(2);
+    advance(10000);
+    EXPECT_EQ(story().PlaySeconds, playrecord::LargestPlaySeconds);
+    EXPECT_THROW(leave(), ProgramEnded);
+    EXPECT_EQ(platform::ProcessEndStatus(), ExitQuit);
+    const auto saved = playrecord::DecodeRecord(platform::ReadTextLines(PlayInfoPath(dir.path())).lines);
+    EXPECT_TRUE(saved.good);
+    EXPECT_TRUE(saved.values.PlayTimeKnown) << "the record keeps its time";
+    EXPECT_EQ(saved.values.PlaySeconds, playrecord::LargestPlaySeconds);
+  }
 }
 
 TEST_F(PlayScreenTest, UserPlayCountsNoTimeAndAsksToPlayAgainAfterClear) {

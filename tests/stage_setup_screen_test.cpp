@@ -169,6 +169,7 @@ TEST_P(BadMapTest, EndsWithAMessageAndNoCrash) {
   story().MapFilePath = path("MapData.DAT");
   story().StageNo = 1;
   EXPECT_THROW(forms().Main().InitialTreat(), ProgramEnded);
+  EXPECT_EQ(platform::ProcessEndStatus(), ExitFatalError) << "a launcher tells it from a quit";
   ASSERT_FALSE(ui::AskedMessages().empty());
   EXPECT_EQ(ui::AskedMessages().back().title, QString::fromUtf8("エラー"));
   EXPECT_FALSE(ui::AskedMessages().back().prompt.isEmpty());

@@ -298,6 +298,7 @@ TEST_F(StageUnitTest, ExportOfABlockWithoutItsEndLineEndsTheProgram) {
   typed = {"cut"};
   chooserConfirms(out);
   EXPECT_THROW(exportSlot(3, 4), ProgramEnded);
+  EXPECT_EQ(platform::ProcessEndStatus(), ExitFatalError);
   EXPECT_EQ(ui::AskedMessages().back().prompt, U("データブロックの終端が見つかりません！"));
   EXPECT_EQ(ui::AskedMessages().back().title, U("致命的なエラー"));
   EXPECT_EQ(bytes(userMap(3)), before);
