@@ -39,7 +39,7 @@ ui::Message MapFileMessage(const QString& MapPath, BlockChange what);
 // large to read back (TooLarge).
 BlockChange ReplaceBlock(const QString& MapPath, int16_t BlockNo, const QList<QByteArray>& block);
 
-// The same on the lines of a map file: Done with the new lines, or EndMissing.
+// The same on the lines of a map file: Done with the new lines, or why not (no lines).
 struct ReplacedLines {
   BlockChange status = BlockChange::Done;
   QList<QByteArray> lines;
