@@ -2,41 +2,28 @@
 
 #include <QFileInfo>
 
+#include <vector>
+
+#include "common/map_blocks.h"
 #include "platform/text_file.h"
 
 namespace {
 QString U(const char* s) { return QString::fromUtf8(s); }
 QString nn(int n) { return QString("%1").arg(n, 2, 10, QChar('0')); }
-QByteArray nnBytes(int n) { return nn(n).toLatin1(); }
-// Markers are ASCII, so the raw bytes of a line can be tested without decoding it.
-bool opens(const QByteArray& line, int n) { return line.left(3) == "@" + nnBytes(n); }
-bool closes(const QByteArray& line, int n) { return line.left(6) == "END@" + nnBytes(n); }
-// Sorts the lines of a map file into those of block n (head to end line, and a
-// stray end line of n) and all others. Returns false when a head of n has no
-// end line after it.
-bool splitBlock(const QList<QByteArray>& lines, int n, QList<QByteArray>* others, QList<QByteArray>* block) {
-  bool inside = false;
-  for (const QByteArray& line : lines) {
-    if (opens(line, n)) inside = true;
-    const bool ends = !opens(line, n) && closes(line, n);
-    (inside || ends ? block : others)->append(line);
-    if (ends) inside = false;
-  }
-  return !inside;
+
+// The lines of every block but those numbered `skip`, block by block.
+std::vector<QList<QByteArray>> otherBlocks(const QList<QByteArray>& lines, const MapBlocks& blocks, int skip) {
+  std::vector<QList<QByteArray>> out;
+  for (const MapBlock& b : blocks.blocks)
+    if (b.no != skip) out.push_back(lines.mid(b.head, b.end - b.head));
+  return out;
 }
 
-// True when the last block head of the lines has an end line of its own
-// number after it. A block appended after a head without one would be read as
-// that block's rest.
-bool lastBlockEnded(const QList<QByteArray>& lines) {
-  for (qsizetype i = lines.size() - 1; i >= 0; --i) {
-    if (!lines[i].startsWith('@')) continue;
-    const QByteArray end = "END" + lines[i].left(3);
-    for (qsizetype j = i + 1; j < lines.size(); ++j)
-      if (lines[j].startsWith(end)) return true;
-    return false;
-  }
-  return true;
+bool withinReadingLimits(const QList<QByteArray>& lines) {
+  if (lines.size() > platform::MaxTextFileLines) return false;
+  qint64 bytes = 0;
+  for (const QByteArray& line : lines) bytes += line.size() + 2;
+  return bytes <= platform::MaxTextFileBytes;
 }
 
 // The header of a user map file, "<YourMD01.DAT>" and the tag line.
@@ -56,13 +43,35 @@ bool CreateUserMapFile(const QString& DataDir, int16_t MapNo) {
 
 ReplacedLines ReplaceBlockLines(const QList<QByteArray>& lines, int16_t BlockNo, const QList<QByteArray>& block) {
   ReplacedLines out;
-  QList<QByteArray> removed;
-  if (!splitBlock(lines, BlockNo, &out.lines, &removed) || (!block.isEmpty() && !lastBlockEnded(out.lines))) {
+  const MapBlocks blocks = MapBlocksOf(lines);
+  if (!blocks.sound(BlockNo)) {
+    out.status = BlockChange::EndMissing;
+    return out;
+  }
+  if (!block.isEmpty() && (BlockHeadNo(block.front()) != BlockNo || !StoredBlockProblem(block).isEmpty())) {
+    out.status = BlockChange::BadBlock;
+    return out;
+  }
+  qsizetype from = 0;
+  for (const MapBlock& b : blocks.blocks) {
+    if (b.no != BlockNo) continue;
+    out.lines += lines.mid(from, b.head - from);
+    from = b.end;
+  }
+  out.lines += lines.mid(from);
+  // Taking a block out must leave every other block as it stood: lines
+  // between blocks that would join a damaged block before them stay put.
+  const std::vector<QList<QByteArray>> before = otherBlocks(lines, blocks, BlockNo);
+  if (otherBlocks(out.lines, MapBlocksOf(out.lines), BlockNo) != before) {
     out.status = BlockChange::EndMissing;
     out.lines.clear();
     return out;
   }
   out.lines += block;
+  if (!withinReadingLimits(out.lines)) {
+    out.status = BlockChange::TooLarge;
+    out.lines.clear();
+  }
   return out;
 }
 
@@ -90,7 +99,15 @@ ui::Message MapFileMessage(const QString& MapPath, BlockChange what) {
   if (what == BlockChange::EndMissing || what == BlockChange::PickUpEndMissing)
     return {U("データブロックの終端が見つかりません！"), ui::vbOKOnly | ui::vbCritical, U("致命的なエラー")};
   const QString name = "[" + QFileInfo(MapPath).fileName() + "]";
-  const QString said = what == BlockChange::ReadFailed ? name + U("が読めませんでした。") : name + U("に書きこめませんでした。");
+  QString said;
+  switch (what) {
+    case BlockChange::ReadFailed: said = name + U("が読めませんでした。"); break;
+    case BlockChange::TooLarge: said = name + U("が大きくなりすぎて読めなくなるため、書きこめません。"); break;
+    case BlockChange::BadBlock:
+      said = U("ステージデータに長すぎる行か使えない行があるため、") + name + U("に書きこめません。");
+      break;
+    default: said = name + U("に書きこめませんでした。"); break;
+  }
   return {said + "\r" + U("ステージデータは変更されていません。"), ui::vbOKOnly | ui::vbCritical, U("エラー")};
 }
 
@@ -110,21 +127,19 @@ PickedBlock PickUpBlock(const QString& MapPath, int16_t BlockNo) {
 
 PickedBlock PickUpBlockLines(const QList<QByteArray>& lines, int16_t BlockNo) {
   PickedBlock picked;
-  QList<QByteArray> others;
-  if (!splitBlock(lines, BlockNo, &others, &picked.lines)) {
-    picked.lines.clear();
+  const MapBlocks blocks = MapBlocksOf(lines);
+  if (!blocks.sound(BlockNo)) {
     picked.status = BlockChange::PickUpEndMissing;
+    return picked;
   }
+  if (const MapBlock* b = blocks.first(BlockNo)) picked.lines = lines.mid(b->head, b->end - b->head);
   return picked;
 }
 
 QList<QByteArray> RenumberedBlock(const QList<QByteArray>& picked, int16_t BlockNo) {
   if (picked.isEmpty()) return {};
-  QList<QByteArray> out{"@" + nnBytes(BlockNo)};
-  for (const QByteArray& line : picked)
-    if (!line.startsWith('@') && !line.startsWith("END@")) out << line;
-  out << "END@" + nnBytes(BlockNo);
-  return out;
+  return QList<QByteArray>{BlockHeadLine(BlockNo)} + picked.mid(1, picked.size() - 2) +
+         QList<QByteArray>{BlockEndLine(BlockNo)};
 }
 
 CopyResult CopyStageBlock(const QString& DataDir, int16_t SrcBlock, int16_t SrcMap, int16_t DstBlock,

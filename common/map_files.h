@@ -18,24 +18,28 @@ QString MapFileOf(const QString& DataDir, int16_t MapNo);
 bool CreateUserMapFile(const QString& DataDir, int16_t MapNo);
 
 // What an operation on a map file came to. Anything but Done leaves the file
-// as it was. A block whose head has no end line is fatal when it is being
-// picked up (PickUpEndMissing): the program ends after its message.
-enum class BlockChange { Done, EndMissing, PickUpEndMissing, ReadFailed, WriteFailed };
+// as it was. EndMissing: a block of the number cannot be told apart from its
+// neighbours (common/map_blocks.h), the file is damaged there. The same when
+// a block is being picked up is fatal (PickUpEndMissing): the program ends
+// after its message. TooLarge: the file would grow past what the game reads
+// back. BadBlock: the block to store breaks the limits of its lines.
+enum class BlockChange { Done, EndMissing, PickUpEndMissing, ReadFailed, WriteFailed, TooLarge, BadBlock };
 
 // The message a screen shows for a change that was not Done, naming the file.
 ui::Message MapFileMessage(const QString& MapPath, BlockChange what);
 
-// Removes every block BlockNo of the map file (head to end line, and a stray
-// end line of it) and appends `block` at the end, nothing when it is empty: the
-// bytes the removal and then the append would give, in one rewrite, with the
-// map file's lock held from the read to the rename. A map file that is missing
-// is made again with its two header lines before the block; one that is there
-// but cannot be read is left alone (ReadFailed). A head of BlockNo without its
-// end line changes nothing (EndMissing), and so does an append after a last
-// block without its end line, which would swallow the appended block.
+// Removes every block BlockNo of the map file (head to end line) and appends
+// `block` at the end, nothing when it is empty: the bytes the removal and then
+// the append would give, in one rewrite, with the map file's lock held from
+// the read to the rename. Every other line stays byte for byte where it was. A
+// map file that is missing is made again with its two header lines before the
+// block; one that is there but cannot be read is left alone (ReadFailed). A
+// file where block BlockNo is damaged changes nothing (EndMissing), nor does a
+// block that breaks its lines' limits (BadBlock) or a file that would be too
+// large to read back (TooLarge).
 BlockChange ReplaceBlock(const QString& MapPath, int16_t BlockNo, const QList<QByteArray>& block);
 
-// The same on the lines of a map file: Done with the new lines, or EndMissing.
+// The same on the lines of a map file: Done with the new lines, or why not (no lines).
 struct ReplacedLines {
   BlockChange status = BlockChange::Done;
   QList<QByteArray> lines;
@@ -47,9 +51,10 @@ ReplacedLines ReplaceBlockLines(const QList<QByteArray>& lines, int16_t BlockNo,
 BlockChange DeleteStageBlock(const QString& MapFilePath, int16_t BlockNo);
 BlockChange RemoveBlock(int16_t BlockNo, const QString& MapPath);
 
-// Block BlockNo of a map file, head to end line as it stands there; no lines
-// when the file holds no such block. A head without its end line is
-// PickUpEndMissing, a file that could not be read ReadFailed.
+// Block BlockNo of a map file, head to end line as it stands there, the first
+// one where there are two; no lines when the file holds no such block. A
+// damaged block BlockNo is PickUpEndMissing, a file that could not be read
+// ReadFailed.
 struct PickedBlock {
   BlockChange status = BlockChange::Done;
   QList<QByteArray> lines;
@@ -57,8 +62,9 @@ struct PickedBlock {
 PickedBlock PickUpBlock(const QString& MapPath, int16_t BlockNo);
 // The same on the lines of a map file (never ReadFailed).
 PickedBlock PickUpBlockLines(const QList<QByteArray>& lines, int16_t BlockNo);
-// The picked lines as block BlockNo: "@" & NN, every line that is no marker,
-// "END@" & NN; nothing for an empty pick-up. The number they had does not matter.
+// The picked lines as block BlockNo: "@" & NN, the lines between their head and
+// end line, "END@" & NN; nothing for an empty pick-up. The number they had
+// does not matter.
 QList<QByteArray> RenumberedBlock(const QList<QByteArray>& picked, int16_t BlockNo);
 
 // Replaces the target's block with a renumbered copy of the source's block,

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "common/codes.h"
+#include "common/map_blocks.h"
 
 namespace {
 
@@ -65,23 +66,19 @@ const ObjectList ObjectLists[] = {
 
 FoundBlock findBlockForPlay(const QStringList& lines, int blockNo) {
   FoundBlock found;
-  const int n = static_cast<int>(lines.size());
-  for (int i = 0; i + 1 < n; ++i) {
-    const QString& line = lines[i];
-    if (!line.startsWith(QLatin1Char('@')) || textValue(line.right(2)) != blockNo) continue;
-    StageBlock& b = found.block;
-    QString* content[StageBlockContentLines] = {
-        &b.rows[0],  &b.rows[1],    &b.rows[2],     &b.rows[3],      &b.rows[4],   &b.rows[5],   &b.rows[6],
-        &b.rows[7],  &b.rows[8],    &b.rows[9],     &b.comment,      &b.heroLine,  &b.stoneList, &b.yellowList,
-        &b.redList,  &b.pxList,     &b.holeList,    &b.firstFlowerLine, &b.bgmLine};
-    b.lineCount = 0;
-    for (int k = 0; k < StageBlockContentLines && i + 1 + k < n; ++k) {
-      *content[k] = lines[i + 1 + k];
-      ++b.lineCount;
-    }
-    found.status = BlockSearch::Found;
-    return found;
-  }
+  const MapBlocks blocks = MapBlocksOf(lines);
+  const MapBlock* at = blocks.first(blockNo);
+  // A head on the last line: the reader meets the end of the file there.
+  if (!at || at->head + 1 >= lines.size()) return found;
+  StageBlock& b = found.block;
+  QString* content[StageBlockContentLines] = {
+      &b.rows[0], &b.rows[1],  &b.rows[2],     &b.rows[3],      &b.rows[4],      &b.rows[5],   &b.rows[6],
+      &b.rows[7], &b.rows[8],  &b.rows[9],     &b.comment,      &b.heroLine,     &b.stoneList, &b.yellowList,
+      &b.redList, &b.pxList,   &b.holeList,    &b.firstFlowerLine, &b.bgmLine};
+  b.lineCount = 0;
+  for (qsizetype k = at->bodyBegin(); k < at->bodyEnd() && b.lineCount < StageBlockContentLines; ++k)
+    *content[b.lineCount++] = lines[k];
+  found.status = BlockSearch::Found;
   return found;
 }
 

@@ -33,10 +33,10 @@ struct FoundBlock {
   StageBlock block;
 };
 
-// Finds block blockNo as the play screen reads it: the first line from the top
-// whose first character is "@" and whose last two characters read as blockNo,
-// and the content lines after it. A head on the last line is not found, since
-// the reader sees the end of the file right after it.
+// Finds block blockNo as play, test play and the editor read it: the first
+// block of that number (common/map_blocks.h) and its content lines, up to the
+// next head or end line. A head on the last line is not found, since the
+// reader sees the end of the file right after it.
 FoundBlock findBlockForPlay(const QStringList& lines, int blockNo);
 
 // An empty text when the block can be played safely, else the message to show.

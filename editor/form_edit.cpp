@@ -5,6 +5,7 @@
 #include "common/art_resources.h"
 #include "common/code.h"
 #include "common/codes.h"
+#include "common/map_blocks.h"
 #include "common/map_files.h"
 #include "common/stored_text.h"
 #include "editor/edit_stage.h"
@@ -463,12 +464,12 @@ void FormEdit::EditStart() {
   // A map file that could not be read may well hold the slot: the load then
   // decides, rather than the slot opening empty and its first save burying
   // the stored stage.
-  bool found = file.status == platform::FileStatus::NoRead || file.status == platform::FileStatus::TooLarge;
-  for (int i = 1; i < file.lines.size() && !found; ++i) {
-    const QString& line = file.lines[i];
-    found = line.startsWith(QLatin1Char('@')) && TextValue(line.right(2).toStdString()) == story_.StageNo;
-  }
-  if (found) {
+  const bool unread = file.status == platform::FileStatus::NoRead || file.status == platform::FileStatus::TooLarge;
+  const SlotBlock slot = unread ? SlotBlock::Stored : SlotBlockOf(MapBlocksOf(file.lines), story_.StageNo);
+  // A damaged slot opens empty and is never new: its save is refused with
+  // the damaged file's message, and leaving removes nothing.
+  const bool found = slot != SlotBlock::Empty;
+  if (slot == SlotBlock::Stored) {
     setMousePointer(ui::Pointer::Hourglass);
     LoadStageData(story_.StageNo);
   }
@@ -489,6 +490,12 @@ void FormEdit::EditStart() {
 void FormEdit::LoadStageData(int BlockNo) {
   EditorState& g = editor_;
   const platform::TextRead file = platform::ReadTextLines(story_.MapFilePath);
+  // A block that cannot be told apart from its neighbours is not loaded.
+  if (SlotBlockOf(MapBlocksOf(file.lines), BlockNo) == SlotBlock::Damaged) {
+    g.LoadOK = 0;
+    sayMapFileChange(BlockChange::EndMissing);
+    return;
+  }
   const FoundBlock found = findBlockForPlay(file.lines, BlockNo);
   if (found.status != BlockSearch::Found || found.block.lineCount < StageBlockContentLines) {
     g.LoadOK = 0;

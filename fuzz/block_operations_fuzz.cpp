@@ -1,21 +1,26 @@
-// Fuzz target: the block operations on a map file of arbitrary bytes: a stage
-// stored in a slot (replace), a slot removed, a slot copied within the file
-// and into another map file, each through the real files. The first bytes
-// choose the operation and the slots, the rest is the map file.
+// Fuzz target: a map file of arbitrary bytes, damaged in any way, read by the
+// slot catalogue and run through every block change: a stage stored in a slot
+// (replace), a slot removed, a slot copied within the file and into another
+// map file, each through the real files. The first bytes choose the operation
+// and the slots, the rest is the map file.
 //
-// What must hold: a change either is refused and leaves the file as it was,
-// or stores exactly what it was given, where the block operations' own reader
-// finds it again; storing the same again changes nothing more; removing it
-// again gives the file the removal alone would have given.
+// What must hold: the catalogue sees the blocks the block operations see. A
+// change either is refused and leaves the file as it was, or stores exactly
+// what it was given where every reader finds it, and leaves every block of
+// another number byte for byte as it was; a block that cannot be told apart
+// from its neighbours is never changed; the file written reads back.
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <vector>
 
+#include "common/map_blocks.h"
 #include "common/map_files.h"
 #include "platform/text_file.h"
+#include "slots/stage_catalogue.h"
 
 namespace {
 
@@ -25,12 +30,6 @@ const QString& dataDir() {
                                                      : QDir::tempPath() + "/korimo-fuzz-XXXXXX");
   static const QString path = dir.path();
   return path;
-}
-
-QByteArray joined(const QList<QByteArray>& lines) {
-  QByteArray out;
-  for (const QByteArray& l : lines) out += l + "\r\n";
-  return out;
 }
 
 void put(const QString& path, const QByteArray& bytes) {
@@ -49,22 +48,42 @@ QList<QByteArray> stage(int no) {
   return RenumberedBlock(b, static_cast<int16_t>(no));
 }
 
-// What replacing block n by `block` must give, checked on the lines alone.
-void checkReplace(const QList<QByteArray>& lines, int16_t n, const QList<QByteArray>& block, const ReplacedLines& r) {
-  const ReplacedLines removed = ReplaceBlockLines(lines, n, {});
-  if (r.status != BlockChange::Done) {
-    if (r.status != BlockChange::EndMissing || !r.lines.isEmpty()) std::abort();
-    // A removal is refused only for a head of its own number without an end.
-    if (block.isEmpty() && PickUpBlockLines(lines, n).status != BlockChange::PickUpEndMissing) std::abort();
+// The lines of every block not numbered `skip`, block by block, in file order.
+std::vector<QList<QByteArray>> others(const QList<QByteArray>& lines, int skip) {
+  std::vector<QList<QByteArray>> out;
+  for (const MapBlock& b : MapBlocksOf(lines).blocks)
+    if (b.no != skip) out.push_back(lines.mid(b.head, b.end - b.head));
+  return out;
+}
+
+// What a change of block n to `block` (nothing: a removal) came to, checked on
+// the lines before and after.
+void checkChange(const QList<QByteArray>& before, int16_t n, const QList<QByteArray>& block, BlockChange result,
+                 const QByteArray& beforeBytes, const QByteArray& now, bool madeNothing) {
+  const MapBlocks blocks = MapBlocksOf(before);
+  if (!blocks.sound(n) && result != BlockChange::EndMissing) std::abort();
+  if (result != BlockChange::Done) {
+    if (now != beforeBytes) std::abort();
     return;
   }
-  if (removed.status != BlockChange::Done || r.lines != removed.lines + block) std::abort();
-  const PickedBlock found = PickUpBlockLines(r.lines, n);
-  if (found.status != BlockChange::Done || found.lines != block) std::abort();
-  const ReplacedLines twice = ReplaceBlockLines(r.lines, n, block);
-  if (twice.status != BlockChange::Done || twice.lines != r.lines) std::abort();
-  const ReplacedLines undone = ReplaceBlockLines(r.lines, n, {});
-  if (undone.status != BlockChange::Done || undone.lines != removed.lines) std::abort();
+  if (madeNothing) {
+    if (now != QByteArray("<none>")) std::abort();
+    return;
+  }
+  const QList<QByteArray> after = platform::SplitRawLines(now);
+  if (now.size() > platform::MaxTextFileBytes || after.size() > platform::MaxTextFileLines) std::abort();
+  if (others(after, n) != others(before, n)) std::abort();
+  const MapBlocks found = MapBlocksOf(after);
+  if (!found.sound(n)) std::abort();
+  const MapBlock* b = found.first(n);
+  if (block.isEmpty()) {
+    if (b) std::abort();
+    return;
+  }
+  if (!b || after.mid(b->head, b->end - b->head) != block) std::abort();
+  // The pick-up finds it as it was stored.
+  const PickedBlock picked = PickUpBlockLines(after, n);
+  if (picked.status != BlockChange::Done || picked.lines != block) std::abort();
 }
 
 }  // namespace
@@ -75,6 +94,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const auto n = static_cast<int16_t>(data[1] % 32), k = static_cast<int16_t>(data[2] % 32);
   const QByteArray bytes(reinterpret_cast<const char*>(data + 3), static_cast<qsizetype>(size - 3));
   const QList<QByteArray> lines = platform::SplitRawLines(bytes);
+
+  // The catalogue sees the very blocks the block operations see.
+  std::vector<int> seen;
+  for (const CataloguedBlock& b : CatalogueBlocks(platform::DecodeLines(bytes))) seen.push_back(b.no);
+  std::vector<int> operated;
+  for (const MapBlock& b : MapBlocksOf(lines).blocks) operated.push_back(b.no);
+  if (seen != operated) std::abort();
+
   const QString map1 = MapFileOf(dataDir(), 1), map2 = MapFileOf(dataDir(), 2);
   put(map1, bytes);
   QFile::remove(map2);
@@ -95,25 +122,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       const CopyResult copy = CopyStageBlock(dataDir(), k, 1, n, op == 2 ? 1 : 2);
       result = copy.change;
       if (picked.status != BlockChange::Done) {
-        // A source block without its end line: nothing is changed.
-        if (result != BlockChange::PickUpEndMissing || get(map1) != bytes) std::abort();
+        // A damaged source: nothing is changed.
+        if (MapBlocksOf(lines).sound(k) || result != BlockChange::PickUpEndMissing || get(map1) != bytes) std::abort();
         return 0;
       }
       break;
     }
   }
-  // The file the change went to, as the lines said it must be.
-  const QList<QByteArray> before = changed == map1 ? lines : QList<QByteArray>{"<YourMD02.DAT>", "<KORIMO MAPDATA FOR USERS>"};
+  // The lines a block change would give, on the lines alone, agree with the file.
+  const QList<QByteArray> before =
+      changed == map1 ? lines : QList<QByteArray>{"<YourMD02.DAT>", "<KORIMO MAPDATA FOR USERS>"};
   const ReplacedLines expected = ReplaceBlockLines(before, n, block);
-  checkReplace(before, n, block, expected);
   if (result != expected.status) std::abort();
-  const QByteArray now = get(changed);
-  if (expected.status == BlockChange::Done) {
-    const bool madeNothing = changed == map2 && block.isEmpty();
-    if (now != (madeNothing ? QByteArray("<none>") : joined(expected.lines))) std::abort();
-  } else if (now != (changed == map1 ? bytes : QByteArray("<none>"))) {
-    std::abort();
-  }
+  const bool madeNothing = changed == map2 && block.isEmpty();
+  const QByteArray beforeBytes = changed == map1 ? bytes : QByteArray("<none>");
+  checkChange(before, n, block, result, beforeBytes, get(changed), madeNothing);
   if (changed == map2 && get(map1) != bytes) std::abort();  // the source stays as it was
   return 0;
 }

@@ -1,5 +1,6 @@
 #include "slots/stage_catalogue.h"
 
+#include "common/map_blocks.h"
 #include "common/map_files.h"
 #include "platform/text_file.h"
 #include "ui/msgbox.h"
@@ -7,20 +8,8 @@
 namespace {
 QString nn(int n) { return QString("%1").arg(n, 2, 10, QChar('0')); }
 
-constexpr int LinesToComment = 11;
-
-// The number of a marker line: the value of its last two characters, read the
-// way the stored files were written (leading blanks, then digits; none is 0).
-int markerNumber(const QString& line) {
-  const QString tail = line.right(2).trimmed();
-  int value = 0, digits = 0;
-  for (const QChar ch : tail) {
-    if (!ch.isDigit()) break;
-    value = value * 10 + ch.digitValue();
-    ++digits;
-  }
-  return digits ? value : (tail.startsWith('-') ? -1 : 0);
-}
+// The comment is the eleventh line of a block's content.
+constexpr int CommentLine = 10;
 }  // namespace
 
 QString StoredSlotCaption(int stage, const QString& comment) { return nn(stage) + ":" + comment; }
@@ -29,13 +18,9 @@ QString DeletedSlotCaption(int stage) { return "*" + nn(stage) + QString::fromUt
 
 std::vector<CataloguedBlock> CatalogueBlocks(const QStringList& lines) {
   std::vector<CataloguedBlock> out;
-  for (int i = 0; i < lines.size(); ++i) {
-    if (!lines[i].startsWith('@')) continue;
-    const int no = markerNumber(lines[i]);
-    // The block's lines are taken as they come, whatever they begin with.
-    const int comment = i + LinesToComment;
-    if (no >= 0 && no <= 30) out.push_back({no, comment < lines.size() ? lines[comment] : QString()});
-    i = comment;
+  for (const MapBlock& b : MapBlocksOf(lines).blocks) {
+    const qsizetype comment = b.bodyBegin() + CommentLine;
+    out.push_back({b.no, comment < b.bodyEnd() ? lines[comment] : QString()});
   }
   return out;
 }
@@ -70,7 +55,9 @@ void BuildStageCatalogue(SlotState& g, const QString& DataDir) {
         in.status != platform::FileStatus::NotFound)
       ui::MsgBox(MapFileMessage(path, BlockChange::ReadFailed));
     g.MapStamp[m] = in.stamp;
+    // Of two blocks with one number, the first is the one played and edited.
     for (const CataloguedBlock& b : CatalogueBlocks(in.lines)) {
+      if (g.StageExists[m][b.no] == -1) continue;
       g.StageExists[m][b.no] = -1;
       g.StageCaption[m][b.no] = b.comment;
     }

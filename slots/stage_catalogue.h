@@ -12,9 +12,8 @@ struct CataloguedBlock {
   QString comment;
 };
 
-// The blocks of a map file's lines in file order, each with its comment line
-// (empty when the file ends before it). Markers whose number lies outside
-// 0..30 are passed over.
+// The blocks of a map file's lines in file order (common/map_blocks.h), each
+// with its comment line (empty when the block ends before it).
 std::vector<CataloguedBlock> CatalogueBlocks(const QStringList& lines);
 
 // Reads every map file of the data folder into StageExists and StageCaption; a

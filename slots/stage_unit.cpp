@@ -1,5 +1,6 @@
 #include "slots/stage_unit.h"
 
+#include "common/map_blocks.h"
 #include "platform/text_file.h"
 
 namespace {
@@ -7,10 +8,10 @@ QString U(const char* s) { return QString::fromUtf8(s); }
 
 constexpr int GroundRows = 10;
 constexpr int RowLength = 20;
-constexpr int LinesAfterComment = 9;
+constexpr int ContentLines = 19;
 
-// A line the block operations would take for a marker, so it cannot stand
-// inside a block that is to be stored.
+// A line that begins like a marker, kept out of a block to be stored, though
+// only an exact head or end line is one.
 bool looksLikeMarker(const QByteArray& line) { return line.startsWith('@') || line.startsWith("END@"); }
 // Rows are counted in characters, not bytes; a byte that is no CP932 counts as one.
 qsizetype characters(const QByteArray& line) { return platform::DecodeCp932(line).size(); }
@@ -23,26 +24,32 @@ StageUnitCheck refused(const char* reason) {
 }  // namespace
 
 StageUnitCheck CheckStageUnit(const QList<QByteArray>& lines) {
-  int i = 0;
-  while (i < lines.size() && !lines[i].startsWith('@')) ++i;
-  if (i == lines.size()) return refused("データブロックの先頭が見つかりません。");
-  const int first = i++;
-  for (int row = 0; row < GroundRows; ++row, ++i) {
-    if (i >= lines.size()) return refused("データが不足しています。");
-    if (characters(lines[i]) != RowLength || looksLikeMarker(lines[i])) return refused("マップデータに誤りがあります。");
+  const MapBlocks blocks = MapBlocksOf(lines);
+  if (blocks.blocks.empty()) return refused("データブロックの先頭が見つかりません。");
+  const MapBlock& b = blocks.blocks.front();
+  // Lines ran out, rather than a marker coming early.
+  const bool cutByEnd = !b.intact && b.end == lines.size();
+  const qsizetype body = b.bodyEnd() - b.bodyBegin();
+  for (int row = 0; row < GroundRows; ++row) {
+    if (row >= body) return refused(cutByEnd ? "データが不足しています。" : "マップデータに誤りがあります。");
+    const QByteArray& line = lines[b.bodyBegin() + row];
+    if (characters(line) != RowLength || looksLikeMarker(line)) return refused("マップデータに誤りがあります。");
   }
-  if (i >= lines.size()) return refused("データが不足しています。");
-  const int comment = i++;
-  const int last = comment + LinesAfterComment;
-  if (last >= lines.size()) return refused("データが不足しています。");
-  for (int k = comment; k < last; ++k)
-    if (looksLikeMarker(lines[k])) return refused("データブロックの末尾が見つかりません。\rまたは余分なデータがブロック内に存在しています。");
-  if (!lines[last].startsWith("END@"))
-    return refused("データブロックの末尾が見つかりません。\rまたは余分なデータがブロック内に存在しています。");
+  if (cutByEnd && body <= ContentLines) return refused("データが不足しています。");
+  const char* endReason = "データブロックの末尾が見つかりません。\rまたは余分なデータがブロック内に存在しています。";
+  if (!b.intact || body != ContentLines) return refused(endReason);
+  for (qsizetype k = b.bodyBegin() + GroundRows; k < b.bodyEnd(); ++k)
+    if (looksLikeMarker(lines[k])) return refused(endReason);
   StageUnitCheck r;
+  r.block = lines.mid(b.head, b.end - b.head);
+  // Nothing is taken in that the game could not store and read back.
+  r.reason = StoredBlockProblem(r.block);
+  if (!r.reason.isEmpty()) {
+    r.block.clear();
+    return r;
+  }
   r.ok = true;
-  r.block = lines.mid(first, last - first + 1);
-  r.comment = platform::DecodeCp932(lines[comment]);
+  r.comment = platform::DecodeCp932(lines[b.bodyBegin() + GroundRows]);
   return r;
 }
 

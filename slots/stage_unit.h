@@ -13,8 +13,9 @@ struct StageUnitCheck {
   QString comment;          // the comment line as text, for the slot caption
 };
 
-// The structure check of a file to be imported: an "@" line, ten ground rows
-// of 20 characters, the comment, eight lines and an "END@" line.
+// The structure check of a file to be imported: its first block
+// (common/map_blocks.h) with ten ground rows of 20 characters, the comment,
+// eight lines and its end line, within the limits of a stored block's lines.
 StageUnitCheck CheckStageUnit(const QList<QByteArray>& lines);
 
 // The message shown for a refused file.

@@ -4,6 +4,7 @@
 #include <QRegularExpression>
 #include <cerrno>
 
+#include "common/map_blocks.h"
 #include "common/music.h"
 #include "platform/system.h"
 #include "shell/form_title.h"
@@ -359,19 +360,65 @@ TEST_F(EditorSlotTest, ClosingTheWindowAsksAndEndsTheProgram) {
   EXPECT_TRUE(blocks(9).isEmpty());
 }
 
-TEST_F(EditorSlotTest, BlockCutShortEndsTheProgramWithTheLoadMessage) {
-  QStringList cut = StageFromPicture(6, {"20@"});
-  cut = cut.mid(0, 19);  // no line 20 nor the end line
-  writeUserMap({StageFromPicture(2, {"20@"}), cut});
-  const QStringList before = mapLines();
-  story().MapFilePath = mapPath();
-  story().StageNo = 6;
-  EXPECT_THROW(ed().EditStart(), ProgramEnded);
-  EXPECT_EQ(platform::ProcessEndStatus(), ExitFatalError);
-  EXPECT_EQ(asked(kLoadFailed), 1);
-  EXPECT_EQ(ui::AskedMessages().back().title, QString::fromUtf8("致命的なエラー"));
-  EXPECT_EQ(editor().LoadOK, 0);
-  EXPECT_EQ(mapLines(), before) << "a failed load saves nothing";
+// Map files damaged by hand, as a user meets them. Opening slot 5 in the
+// editor and saving it either stores the stage after every other line, which
+// keeps its bytes, or is refused with the damaged file's message and changes
+// nothing; the game goes on either way.
+TEST_F(EditorSlotTest, DamagedMapFilesNeverLoseAnotherStage) {
+  const auto join = [](const QList<QStringList>& blocks) {
+    QByteArray out = "<YourMD01.DAT>\r\n<KORIMO MAPDATA FOR USERS>\r\n";
+    for (const QStringList& b : blocks)
+      for (const QString& l : b) out += platform::EncodeCp932(l) + "\r\n";
+    return out;
+  };
+  const auto stage = [](int no, const char* comment) { return StageFromPicture(no, {"20@ 22"}, 0, 0, comment); };
+  QStringList blanks = stage(5, "MY PRECIOUS STAGE");
+  blanks.first() = "@05  ";
+  QStringList twelve = stage(12, "TWELVE");
+  twelve.first() = "@0512";
+  const QStringList cut = stage(5, "CUT").mid(0, 6);
+  const QStringList cutAtEnd = stage(5, "CUT").mid(0, 19);
+  const struct {
+    const char* name;
+    QByteArray file;
+    bool refused;
+  } cases[] = {
+      {"a head with two trailing blanks", join({stage(2, "two"), blanks, stage(3, "three")}), true},
+      {"a head with a number after it", join({twelve, stage(3, "three")}), false},
+      {"a block cut short, another, then a whole one",
+       join({cut, stage(7, "SEVEN MUST STAY"), stage(5, "whole")}), true},
+      {"a block without its last line and end line", join({stage(2, "two"), cutAtEnd}), true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QFile f(mapPath());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(c.file);
+    f.close();
+    ui::AskedMessages().clear();
+    story().MapFilePath = mapPath();
+    story().StageNo = 5;
+    ASSERT_NO_THROW(ed().EditStart());
+    ed().Show();
+    place(Element::Stone, {62});
+    ASSERT_NO_THROW(ed().ComSave_Click());
+    QFile g(mapPath());
+    ASSERT_TRUE(g.open(QIODevice::ReadOnly));
+    const QByteArray after = g.readAll();
+    if (c.refused) {
+      EXPECT_EQ(after, c.file);
+      EXPECT_GE(asked("データブロックの終端が見つかりません！"), 1);
+      EXPECT_EQ(asked(kLoadFailed), 0);
+      continue;
+    }
+    ASSERT_TRUE(after.startsWith(c.file)) << "every line before stays byte for byte";
+    const QList<QByteArray> added = platform::SplitRawLines(after.mid(c.file.size()));
+    const MapBlocks found = MapBlocksOf(added);
+    ASSERT_EQ(found.blocks.size(), 1u);
+    EXPECT_TRUE(found.blocks[0].intact);
+    EXPECT_EQ(found.blocks[0].no, 5);
+    EXPECT_EQ(added.value(13), "62") << "the stored stage holds the stone";
+  }
 }
 
 TEST_F(EditorSlotTest, MalformedContentOpensAndSavesAWellFormedBlock) {

@@ -73,22 +73,131 @@ TEST_F(MapFilesTest, RemovalCases) {
   }
 }
 
-TEST_F(MapFilesTest, AHeadWithoutItsEndLeavesTheFileUnchanged) {
+// A block 05 that cannot be told apart from its neighbours: every change of
+// slot 5 is refused and leaves the file as it was, a pick-up of it is fatal.
+TEST_F(MapFilesTest, ADamagedBlockIsNeitherChangedNorPickedUp) {
   QStringList cut = block(5, "x");
   cut.removeLast();
-  write(1, {block(3, "a"), cut});
+  QStringList shortCut = block(5, "x").mid(0, 6);
+  QStringList foreignEnd = block(5, "x");
+  foreignEnd.last() = "END@07";
+  QStringList looseHead = block(5, "x");
+  looseHead.first() = "@05  ";
+  struct Case {
+    const char* name;
+    QList<QStringList> blocks;
+  };
+  const Case cases[] = {
+      {"a head without its end line, last", {block(3, "a"), cut}},
+      {"cut short by the next head", {shortCut, block(7, "seven"), block(5, "whole")}},
+      {"closed by another number's end line", {block(3, "a"), foreignEnd, block(9, "b")}},
+      {"an end line whose head is no head", {looseHead, block(3, "a")}},
+      {"a stray end line after a whole block", {block(5, "x"), {"END@05"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    write(1, c.blocks);
+    const QStringList before = read(1);
+    story.MapFilePath = file(1);
+    EXPECT_EQ(DeleteStageBlock(story.MapFilePath, 5), BlockChange::EndMissing);
+    QList<QByteArray> stored;
+    for (const QString& l : block(5, "new")) stored << l.toLatin1();
+    EXPECT_EQ(ReplaceBlock(file(1), 5, stored), BlockChange::EndMissing);
+    EXPECT_EQ(PickUpBlock(file(1), 5).status, BlockChange::PickUpEndMissing) << "a pick-up of a damaged block is fatal";
+    write(2, {block(4, "b")});
+    EXPECT_EQ(CopyStageBlock(story.DataDir, 4, 2, 5, 1).change, BlockChange::EndMissing);
+    EXPECT_EQ(read(1), before);
+  }
+  EXPECT_EQ(MapFileMessage(file(1), BlockChange::EndMissing).title, QString::fromUtf8("致命的なエラー"));
+  EXPECT_EQ(MapFileMessage(file(1), BlockChange::EndMissing).prompt, QString::fromUtf8("データブロックの終端が見つかりません！"));
+}
+
+// Lines that only look like markers are no heads, so the changes of slot 5
+// pass them by: they keep their bytes and their place.
+TEST_F(MapFilesTest, LinesThatOnlyLookLikeMarkersAreLeftAlone) {
+  QStringList looseHead = block(12, "keep me");
+  looseHead.first() = "@0512";
+  QStringList rowLikeHead = block(3, "a");
+  rowLikeHead[6] = "@0202020202020202020";
+  write(1, {looseHead, rowLikeHead, block(5, "old")});
+  const QStringList before = read(1);
+  QList<QByteArray> stored;
+  for (const QString& l : block(5, "new")) stored << l.toLatin1();
+  ASSERT_EQ(ReplaceBlock(file(1), 5, stored), BlockChange::Done);
+  EXPECT_EQ(read(1), before.mid(0, before.size() - 21) + block(5, "new"));
+}
+
+// Taking out a block never hands its neighbour's lines to another block:
+// loose lines after it that would join a damaged block before it stay put.
+TEST_F(MapFilesTest, ARemovalThatWouldGrowADamagedBlockIsRefused) {
+  QStringList cut = block(3, "x").mid(0, 8);
+  write(1, {cut, block(5, "b"), {"loose line"}});
   const QStringList before = read(1);
   story.MapFilePath = file(1);
   EXPECT_EQ(DeleteStageBlock(story.MapFilePath, 5), BlockChange::EndMissing);
   EXPECT_EQ(read(1), before);
-  EXPECT_EQ(MapFileMessage(file(1), BlockChange::EndMissing).title, QString::fromUtf8("致命的なエラー"));
-  EXPECT_EQ(PickUpBlock(file(1), 5).status, BlockChange::PickUpEndMissing) << "a pick-up of a cut block is fatal";
-  EXPECT_EQ(read(1), before);
 }
 
-// A block appended after a head without its end line would be read as that
-// block's rest: the append is refused and the file stays as it was.
-TEST_F(MapFilesTest, NothingIsAppendedAfterALastBlockWithoutItsEndLine) {
+// The game never writes a block or a file it would not read back.
+TEST_F(MapFilesTest, BlocksAndFilesBeyondTheLimitsAreRefused) {
+  const auto raw = [](const QStringList& l) {
+    QList<QByteArray> out;
+    for (const QString& s : l) out << platform::EncodeCp932(s);
+    return out;
+  };
+  QStringList markerInside = block(5, "x");
+  markerInside[12] = "END@05";
+  QStringList longRow = block(5, "x");
+  longRow[3] += "20";
+  QStringList extraLine = block(5, "x");
+  extraLine.insert(5, "20202020202020202020");
+  const struct {
+    const char* name;
+    QStringList block;
+    BlockChange result;
+  } cases[] = {
+      {"a comment of 20 characters", block(5, QString::fromUtf8("あいうえおかきくけこさしすせそたちつてと")), BlockChange::Done},
+      {"a comment of 21 characters", block(5, QString("x").repeated(21)), BlockChange::BadBlock},
+      {"a comment of 3,000,000 characters", block(5, QString("x").repeated(3000000)), BlockChange::BadBlock},
+      {"a comment with @", block(5, "a@b"), BlockChange::BadBlock},
+      {"an end line inside", markerInside, BlockChange::BadBlock},
+      {"a row of 22 characters", longRow, BlockChange::BadBlock},
+      {"20 lines between head and end", extraLine, BlockChange::BadBlock},
+      {"a head of another number", block(6, "x"), BlockChange::BadBlock},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    write(1, {block(3, "a")});
+    const QStringList before = read(1);
+    EXPECT_EQ(ReplaceBlock(file(1), 5, raw(c.block)), c.result);
+    EXPECT_EQ(read(1), c.result == BlockChange::Done ? before + c.block : before);
+  }
+
+  // A file near the reading limit takes no block that would carry it over.
+  const auto size = [](const QStringList& l) {
+    qint64 n = 0;
+    for (const QString& s : l) n += s.size() + 2;
+    return n;
+  };
+  // Filled so that block 05 fits to the byte and block 06 after it does not.
+  QStringList filler{"head1", "head2"};
+  const qint64 room = platform::MaxTextFileBytes - size(block(5, "fits")) - size(block(6, "too much")) + 1;
+  while (size(filler) + 2000 < room) filler << QString("x").repeated(1000);
+  filler << QString("x").repeated(int(room - size(filler) - 2));
+  ASSERT_EQ(size(filler), room);
+  platform::WriteTextLines(file(1), filler);
+  ASSERT_EQ(ReplaceBlock(file(1), 5, raw(block(5, "fits"))), BlockChange::Done);
+  const QStringList full = read(1);
+  EXPECT_EQ(ReplaceBlock(file(1), 6, raw(block(6, "too much"))), BlockChange::TooLarge);
+  EXPECT_EQ(read(1), full);
+  EXPECT_EQ(ReplaceBlock(file(1), 5, {}), BlockChange::Done) << "a removal always fits";
+  EXPECT_EQ(MapFileMessage(file(1), BlockChange::TooLarge).title, QString::fromUtf8("エラー"));
+}
+
+// A block appended after a head without its end line stays a block of its
+// own: the damaged one keeps its lines, as everyone reads them, and the new
+// one is found whole.
+TEST_F(MapFilesTest, AStageStoredAfterALastBlockWithoutItsEndLineStaysApart) {
   QStringList cut = block(5, "x");
   cut.removeLast();
   struct Case {
@@ -96,35 +205,25 @@ TEST_F(MapFilesTest, NothingIsAppendedAfterALastBlockWithoutItsEndLine) {
     QList<QStringList> blocks;
     int replaced;
     bool withBlock;
-    BlockChange result;
   };
   const Case cases[] = {
-      {"a stage stored after it", {block(3, "a"), cut}, 7, true, BlockChange::EndMissing},
-      {"a stage stored in place of another", {block(7, "old"), block(3, "a"), cut}, 7, true, BlockChange::EndMissing},
-      {"a removal, which appends nothing", {block(3, "a"), block(7, "old"), cut}, 7, false, BlockChange::Done},
-      {"a stage stored after a whole last block", {cut, block(3, "a")}, 7, true, BlockChange::Done},
+      {"a stage stored after it", {block(3, "a"), cut}, 7, true},
+      {"a stage stored in place of another", {block(7, "old"), block(3, "a"), cut}, 7, true},
+      {"a removal, which appends nothing", {block(3, "a"), block(7, "old"), cut}, 7, false},
+      {"a stage stored after a whole last block", {cut, block(3, "a")}, 7, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     write(1, c.blocks);
-    const QStringList before = read(1);
     QList<QByteArray> stored;
     if (c.withBlock)
       for (const QString& l : block(c.replaced, "new")) stored << l.toUtf8();
-    EXPECT_EQ(ReplaceBlock(file(1), static_cast<int16_t>(c.replaced), stored), c.result);
-    if (c.result != BlockChange::Done) {
-      EXPECT_EQ(read(1), before);
-    } else if (c.withBlock) {
-      EXPECT_EQ(read(1).mid(read(1).size() - 21), block(c.replaced, "new"));
-    }
+    EXPECT_EQ(ReplaceBlock(file(1), static_cast<int16_t>(c.replaced), stored), BlockChange::Done);
+    const QStringList after = read(1);
+    EXPECT_EQ(after.mid(after.indexOf("@05"), cut.size()), cut);
+    EXPECT_EQ(PickUpBlock(file(1), static_cast<int16_t>(c.replaced)).lines.size(), c.withBlock ? 21 : 0);
+    if (c.withBlock) EXPECT_EQ(after.mid(after.size() - 21), block(c.replaced, "new"));
   }
-  // The copy appends through the same rewrite.
-  write(1, {block(3, "a")});
-  write(2, {block(4, "b"), cut});
-  const QStringList target = read(2);
-  EXPECT_EQ(CopyStageBlock(story.DataDir, 3, 1, 9, 2).change, BlockChange::EndMissing);
-  EXPECT_EQ(read(2), target);
-  EXPECT_EQ(MapFileMessage(file(2), BlockChange::EndMissing).prompt, QString::fromUtf8("データブロックの終端が見つかりません！"));
 }
 
 TEST_F(MapFilesTest, RemovalWritesBackBytesItCannotDecodeUntouched) {
@@ -166,8 +265,8 @@ TEST_F(MapFilesTest, ANewUserMapFileHasOnlyItsHeader) {
 
 // The copy is one rewrite, and gives byte for byte what removing the target's
 // block and then appending the copy would: every kept line ends in CR LF (also
-// one that ended in a lone CR or in nothing), stray end lines and every block
-// of the number go, and the copy comes last.
+// one that ended in a lone CR or in nothing), every block of the number goes,
+// and the copy comes last.
 TEST_F(MapFilesTest, CopyGivesTheBytesOfARemovalThenAnAppend) {
   const auto join = [](const QStringList& l, const QByteArray& end = "\r\n") {
     QByteArray b;
@@ -177,7 +276,7 @@ TEST_F(MapFilesTest, CopyGivesTheBytesOfARemovalThenAnAppend) {
   write(1, {block(3, "source")});
   QFile f(file(2));
   ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-  f.write("head1\rhead2\r\n" + join(block(7, "old")) + "END@07\r\n" + join(block(2, "keep"), "\r") + join(block(7, "again")));
+  f.write("head1\rhead2\r\n" + join(block(7, "old")) + join(block(2, "keep"), "\r") + join(block(7, "again")));
   f.write("tail without an end");
   f.close();
   ASSERT_EQ(CopyStageBlock(story.DataDir, 3, 1, 7, 2).change, BlockChange::Done);

@@ -61,7 +61,7 @@ TEST_F(SlotWindowTest, CatalogueReadsEveryMapFileAndCreatesTheMissingOnes) {
   EXPECT_EQ(shown1[2], "03:alpha");
   EXPECT_EQ(shown1[6], "07:") << "an empty comment leaves the number and the colon";
   EXPECT_EQ(shown1[0], U("*01: データ未記憶"));
-  EXPECT_EQ(shown2[4], "05:second") << "the later of two blocks 05 gives the caption";
+  EXPECT_EQ(shown2[4], "05:first") << "of two blocks 05 the first, the one played and edited, gives the caption";
   EXPECT_EQ(shown2[8], "09:nine");
   EXPECT_EQ(g.StageExists[1][0], -1);
   EXPECT_EQ(g.StageCaption[1][0], "test block") << "block 00 is catalogued raw and never shown";
@@ -95,8 +95,8 @@ TEST_F(SlotWindowTest, MapFilesThatCannotBeReadThroughAreShownAsFarAsTheyGoAndLe
   f.close();
   openSlots([](FormSelect&) {});
   EXPECT_EQ(bytes(userMap(3)), broken);
-  for (int s = 0; s <= 30; ++s) EXPECT_EQ(slotWindow().StageExists[3][s], 0) << s;
-  EXPECT_EQ(slotWindow().StageCaption[3][4], empty(4)) << "a marker out of range swallows its block's lines";
+  for (int s = 0; s <= 30; ++s) EXPECT_EQ(slotWindow().StageExists[3][s], s == 4 ? -1 : 0) << s;
+  EXPECT_EQ(slotWindow().StageCaption[3][4], "04:") << "a number out of range makes no head and swallows nothing";
 
   const QByteArray cut = "h\r\nh\r\n@06\r\n2020\r\n";
   ASSERT_TRUE(f.open(QIODevice::WriteOnly));

@@ -76,10 +76,12 @@ TEST(FindBlockForPlay, MissingOrUnreadableHeads) {
   EXPECT_EQ(findBlockForPlay(FileWith({{QStringLiteral("@09")}}), 9).status, BlockSearch::NotFound);
   // The end line never counts as a head.
   EXPECT_EQ(findBlockForPlay({QStringLiteral("END@04"), QStringLiteral("x")}, 4).status, BlockSearch::NotFound);
-  // Any "@" line ending in the number counts, as the readers take it.
-  QStringList loose = stageBlockLines(GoodBlock(), 12);
-  loose[0] = QStringLiteral("@stage 12");
-  EXPECT_EQ(findBlockForPlay(loose, 12).status, BlockSearch::Found);
+  // Only a line that is exactly "@" and the two digits is a head.
+  for (const char* head : {"@stage 12", "@0512", "@12  ", " @12", "@012"}) {
+    QStringList loose = stageBlockLines(GoodBlock(), 12);
+    loose[0] = QString::fromLatin1(head);
+    EXPECT_EQ(findBlockForPlay(loose, 12).status, BlockSearch::NotFound) << head;
+  }
 }
 
 TEST(FindBlockForPlay, BlockCutShortIsRefused) {

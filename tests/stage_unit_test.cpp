@@ -57,6 +57,10 @@ TEST(StageUnitCheck, RefusesMalformedFilesWithTheirReason) {
       {"a line missing with a line after END@", without(14) << "trailer", kEndReason},
       {"a list line that is a marker", with(15, "END@03"), kEndReason},
       {"a comment that is a marker", with(11, "@comment"), kEndReason},
+      {"a comment of 21 characters", with(11, QString("x").repeated(21)), U("コメントが長すぎます（最大 20 文字）。")},
+      {"a comment with @", with(11, "a@b"), U("コメントに'@'は使えません。")},
+      {"a hole list of 101 cells", with(17, QString("00").repeated(101)), U("穴の位置が長すぎます（最大 200 文字）。")},
+      {"an end line of another number", with(20, "END@04"), kEndReason},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -188,6 +192,27 @@ TEST_F(StageUnitTest, AMalformedFileIsRefusedAndTheMapFileIsUntouched) {
   EXPECT_EQ(m.style, int(vbOKOnly | vbCritical));
   EXPECT_EQ(m.title, U("エラー"));
   EXPECT_EQ(slotWindow().StageCaption[1][3], "03:alpha");
+}
+
+// A unit whose comment is 3,000,000 characters long would make a map file
+// that the game could no longer read once it is stored twice: it is refused
+// each time, and the map file stays as it was and readable.
+TEST_F(StageUnitTest, AUnitBeyondTheLimitsOfABlockIsRefused) {
+  writeUnit("huge.UNT", SlotStage(5, QString("x").repeated(3000000)));
+  const QByteArray before = bytes(userMap(1));
+  for (int slot : {4, 6}) {
+    SCOPED_TRACE(slot);
+    ui::AskedMessages().clear();
+    chooserConfirms(out, "huge.UNT");
+    importSlot(1, slot);
+    ASSERT_EQ(ui::AskedMessages().size(), 1u);
+    EXPECT_EQ(ui::AskedMessages().back().prompt,
+              U("UNT形式のファイルではありません。\rコメントが長すぎます（最大 20 文字）。"));
+    EXPECT_EQ(slotWindow().StageCaption[1][slot], QString("*%1: ").arg(slot, 2, 10, QChar('0')) + U("データ未記憶"));
+  }
+  EXPECT_EQ(bytes(userMap(1)), before);
+  EXPECT_EQ(platform::ReadTextLines(userMap(1)).status, platform::FileStatus::Ok);
+  EXPECT_EQ(count("Sound19"), 0);
 }
 
 TEST_F(StageUnitTest, AFileThatCannotBeReadIsRefused) {

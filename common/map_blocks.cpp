@@ -1,0 +1,135 @@
+#include "common/map_blocks.h"
+
+#include <iterator>
+
+#include "platform/text_file.h"
+
+namespace {
+
+char at(const QByteArray& s, qsizetype i) { return s[i]; }
+char at(const QString& s, qsizetype i) {
+  const char16_t u = s[i].unicode();
+  return u < 0x80 ? static_cast<char>(u) : '\0';
+}
+
+// The number of a line that is exactly `prefix` and two digits 00..30.
+template <class Line>
+int markerNo(const Line& line, const char* prefix, qsizetype prefixSize) {
+  if (line.size() != prefixSize + 2) return -1;
+  for (qsizetype i = 0; i < prefixSize; ++i)
+    if (at(line, i) != prefix[i]) return -1;
+  const char tens = at(line, prefixSize), ones = at(line, prefixSize + 1);
+  if (tens < '0' || tens > '9' || ones < '0' || ones > '9') return -1;
+  const int no = (tens - '0') * 10 + (ones - '0');
+  return no <= MaxBlockNo ? no : -1;
+}
+
+template <class Lines>
+MapBlocks blocksOf(const Lines& lines) {
+  MapBlocks out;
+  MapBlock open;
+  bool inside = false;
+  const auto close = [&](qsizetype end, bool intact) {
+    open.end = end;
+    open.intact = intact;
+    out.blocks.push_back(open);
+    inside = false;
+  };
+  for (qsizetype i = 0; i < lines.size(); ++i) {
+    const int head = BlockHeadNo(lines[i]);
+    if (head >= 0) {
+      if (inside) close(i, false);
+      open = MapBlock{head, i, i, false};
+      inside = true;
+      continue;
+    }
+    const int end = BlockEndNo(lines[i]);
+    if (end < 0) continue;
+    if (inside && end == open.no) {
+      close(i + 1, true);
+      continue;
+    }
+    // An end line of another number closes nothing: the block it cuts short
+    // is damaged, and so is the number it names.
+    if (inside) close(i, false);
+    out.strays.push_back(i);
+    out.strayNos.push_back(end);
+  }
+  if (inside) close(lines.size(), false);
+  return out;
+}
+
+// The longest each line after the head may be, in characters, and its name. A
+// cell list holds at most the field's 100 cells, more than play takes: the
+// editor stores such a stage, with a word, rather than lose it.
+struct LineLimit {
+  int characters;
+  const char* name;
+};
+const LineLimit ContentLimits[] = {
+    {20, "地形の1行目"}, {20, "地形の2行目"},    {20, "地形の3行目"},   {20, "地形の4行目"},
+    {20, "地形の5行目"}, {20, "地形の6行目"},    {20, "地形の7行目"},   {20, "地形の8行目"},
+    {20, "地形の9行目"}, {20, "地形の10行目"},   {20, "コメント"},      {2, "主人公の位置"},
+    {200, "石の位置"},    {200, "黄色い花の位置"}, {200, "赤い花の位置"},  {200, "PXブロックの位置"},
+    {200, "穴の位置"},   {1, "最初に取る花の指定"}, {1, "BGM番号"},
+};
+constexpr int CommentIndex = 10;
+
+// Characters of a CP932 line, decoded only when the bytes leave it open: a
+// character takes one or two bytes.
+bool longerThan(const QByteArray& line, int characters) {
+  if (line.size() <= characters) return false;
+  if (line.size() > 2 * characters) return true;
+  return platform::DecodeCp932(line).size() > characters;
+}
+
+QString U(const char* s) { return QString::fromUtf8(s); }
+
+}  // namespace
+
+int BlockHeadNo(const QByteArray& line) { return markerNo(line, "@", 1); }
+int BlockEndNo(const QByteArray& line) { return markerNo(line, "END@", 4); }
+int BlockHeadNo(const QString& line) { return markerNo(line, "@", 1); }
+int BlockEndNo(const QString& line) { return markerNo(line, "END@", 4); }
+
+QByteArray BlockHeadLine(int no) { return "@" + QByteArray::number(no).rightJustified(2, '0'); }
+QByteArray BlockEndLine(int no) { return "END" + BlockHeadLine(no); }
+
+const MapBlock* MapBlocks::first(int no) const {
+  for (const MapBlock& b : blocks)
+    if (b.no == no) return &b;
+  return nullptr;
+}
+
+bool MapBlocks::sound(int no) const {
+  for (const MapBlock& b : blocks)
+    if (b.no == no && !b.intact) return false;
+  for (const int stray : strayNos)
+    if (stray == no) return false;
+  return true;
+}
+
+MapBlocks MapBlocksOf(const QList<QByteArray>& lines) { return blocksOf(lines); }
+MapBlocks MapBlocksOf(const QStringList& lines) { return blocksOf(lines); }
+
+SlotBlock SlotBlockOf(const MapBlocks& blocks, int no) {
+  if (!blocks.sound(no)) return SlotBlock::Damaged;
+  return blocks.first(no) ? SlotBlock::Stored : SlotBlock::Empty;
+}
+
+QString StoredBlockProblem(const QList<QByteArray>& block) {
+  const qsizetype n = block.size();
+  if (n < 2 || BlockHeadNo(block.front()) < 0 || BlockEndNo(block.back()) != BlockHeadNo(block.front()))
+    return U("データブロックの先頭か末尾が正しくありません。");
+  if (n - 2 > qsizetype(std::size(ContentLimits))) return U("データブロックの行が多すぎます。");
+  for (qsizetype k = 1; k + 1 < n; ++k) {
+    const QByteArray& line = block[k];
+    if (BlockHeadNo(line) >= 0 || BlockEndNo(line) >= 0)
+      return U("データブロックの末尾が見つかりません。\rまたは余分なデータがブロック内に存在しています。");
+    const LineLimit& limit = ContentLimits[k - 1];
+    if (longerThan(line, limit.characters))
+      return U("%1が長すぎます（最大 %2 文字）。").arg(U(limit.name)).arg(limit.characters);
+    if (k - 1 == CommentIndex && platform::DecodeCp932(line).contains(QLatin1Char('@'))) return U("コメントに'@'は使えません。");
+  }
+  return QString();
+}
