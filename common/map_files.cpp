@@ -96,7 +96,7 @@ BlockChange ReplaceBlock(const QString& MapPath, int16_t BlockNo, const QList<QB
 }
 
 ui::Message MapFileMessage(const QString& MapPath, BlockChange what) {
-  if (what == BlockChange::EndMissing || what == BlockChange::PickUpEndMissing)
+  if (what == BlockChange::EndMissing)
     return {U("データブロックの終端が見つかりません！"), ui::vbOKOnly | ui::vbCritical, U("致命的なエラー")};
   const QString name = "[" + QFileInfo(MapPath).fileName() + "]";
   QString said;
@@ -129,7 +129,7 @@ PickedBlock PickUpBlockLines(const QList<QByteArray>& lines, int16_t BlockNo) {
   PickedBlock picked;
   const MapBlocks blocks = MapBlocksOf(lines);
   if (!blocks.sound(BlockNo)) {
-    picked.status = BlockChange::PickUpEndMissing;
+    picked.status = BlockChange::EndMissing;
     return picked;
   }
   if (const MapBlock* b = blocks.first(BlockNo)) picked.lines = lines.mid(b->head, b->end - b->head);

@@ -19,11 +19,10 @@ bool CreateUserMapFile(const QString& DataDir, int16_t MapNo);
 
 // What an operation on a map file came to. Anything but Done leaves the file
 // as it was. EndMissing: a block of the number cannot be told apart from its
-// neighbours (common/map_blocks.h), the file is damaged there. The same when
-// a block is being picked up is fatal (PickUpEndMissing): the program ends
-// after its message. TooLarge: the file would grow past what the game reads
+// neighbours (common/map_blocks.h), the file is damaged there; such a block
+// is neither changed nor picked up, and the game goes on. TooLarge: the file would grow past what the game reads
 // back. BadBlock: the block to store breaks the limits of its lines.
-enum class BlockChange { Done, EndMissing, PickUpEndMissing, ReadFailed, WriteFailed, TooLarge, BadBlock };
+enum class BlockChange { Done, EndMissing, ReadFailed, WriteFailed, TooLarge, BadBlock };
 
 // The message a screen shows for a change that was not Done, naming the file.
 ui::Message MapFileMessage(const QString& MapPath, BlockChange what);
@@ -53,7 +52,7 @@ BlockChange RemoveBlock(int16_t BlockNo, const QString& MapPath);
 
 // Block BlockNo of a map file, head to end line as it stands there, the first
 // one where there are two; no lines when the file holds no such block. A
-// damaged block BlockNo is PickUpEndMissing, a file that could not be read
+// damaged block BlockNo is EndMissing, a file that could not be read
 // ReadFailed.
 struct PickedBlock {
   BlockChange status = BlockChange::Done;

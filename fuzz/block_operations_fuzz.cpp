@@ -123,7 +123,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       result = copy.change;
       if (picked.status != BlockChange::Done) {
         // A damaged source: nothing is changed.
-        if (MapBlocksOf(lines).sound(k) || result != BlockChange::PickUpEndMissing || get(map1) != bytes) std::abort();
+        if (MapBlocksOf(lines).sound(k) || result != BlockChange::EndMissing || get(map1) != bytes) std::abort();
         return 0;
       }
       break;

@@ -90,8 +90,7 @@ class FormSelect : public ui::Form {
   // The selected slot for an operation on it; with none selected the refusal
   // sound plays and 0 comes back, since slot 0 is the editor's test block.
   int16_t slotToWorkOn();
-  // Says what went wrong with a map file; a block picked up without its end
-  // line ends the program after its message.
+  // Says what went wrong with a map file; the window stays and nothing changed.
   void sayMapFileChange(const QString& MapPath, BlockChange change);
   // Before the window acts on a slot, and when it is activated again: when
   // another copy of the game has changed a map file since the catalogue was

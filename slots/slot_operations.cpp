@@ -42,7 +42,6 @@ void FormSelect::ComDelete_Click() {
 void FormSelect::sayMapFileChange(const QString& MapPath, BlockChange change) {
   if (change == BlockChange::Done) return;
   ui::MsgBox(MapFileMessage(MapPath, change));
-  if (change == BlockChange::PickUpEndMissing) flow_.EndProgram(ExitFatalError);
 }
 
 void FormSelect::OptStage_MouseDown(int Index, int Button, int Shift, double X, double Y) {

@@ -56,7 +56,7 @@ void FormSelect::mnuUNTSave_Click() {
     setMousePointer(ui::Pointer::Hourglass);
     const PickedBlock picked = PickUpBlock(map, s);
     if (picked.status != BlockChange::Done) {
-      if (picked.status != BlockChange::PickUpEndMissing) setMousePointer(ui::Pointer::Default);
+      setMousePointer(ui::Pointer::Default);
       sayMapFileChange(map, picked.status);
       return;
     }

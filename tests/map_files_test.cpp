@@ -74,7 +74,7 @@ TEST_F(MapFilesTest, RemovalCases) {
 }
 
 // A block 05 that cannot be told apart from its neighbours: every change of
-// slot 5 is refused and leaves the file as it was, a pick-up of it is fatal.
+// slot 5, a pick-up of it too, is refused and leaves the file as it was.
 TEST_F(MapFilesTest, ADamagedBlockIsNeitherChangedNorPickedUp) {
   QStringList cut = block(5, "x");
   cut.removeLast();
@@ -103,7 +103,7 @@ TEST_F(MapFilesTest, ADamagedBlockIsNeitherChangedNorPickedUp) {
     QList<QByteArray> stored;
     for (const QString& l : block(5, "new")) stored << l.toLatin1();
     EXPECT_EQ(ReplaceBlock(file(1), 5, stored), BlockChange::EndMissing);
-    EXPECT_EQ(PickUpBlock(file(1), 5).status, BlockChange::PickUpEndMissing) << "a pick-up of a damaged block is fatal";
+    EXPECT_EQ(PickUpBlock(file(1), 5).status, BlockChange::EndMissing);
     write(2, {block(4, "b")});
     EXPECT_EQ(CopyStageBlock(story.DataDir, 4, 2, 5, 1).change, BlockChange::EndMissing);
     EXPECT_EQ(read(1), before);

@@ -314,16 +314,15 @@ TEST_F(StageUnitTest, ExportOfABlockGoneFromTheFileWritesNothing) {
   EXPECT_EQ(count("Sound20"), 0);
 }
 
-// A block picked up without its end line is fatal: its message, then the end.
-TEST_F(StageUnitTest, ExportOfABlockWithoutItsEndLineEndsTheProgram) {
+// A block without its end line is refused with its message; the game goes on.
+TEST_F(StageUnitTest, ExportOfABlockWithoutItsEndLineIsRefused) {
   QStringList cut = SlotStage(4, "cut");
   cut.removeLast();
   writeUserMap(3, {cut});
   const QByteArray before = bytes(userMap(3));
   typed = {"cut"};
   chooserConfirms(out);
-  EXPECT_THROW(exportSlot(3, 4), ProgramEnded);
-  EXPECT_EQ(platform::ProcessEndStatus(), ExitFatalError);
+  EXPECT_NO_THROW(exportSlot(3, 4));
   EXPECT_EQ(ui::AskedMessages().back().prompt, U("データブロックの終端が見つかりません！"));
   EXPECT_EQ(ui::AskedMessages().back().title, U("致命的なエラー"));
   EXPECT_EQ(bytes(userMap(3)), before);
