@@ -228,6 +228,15 @@ bool FormSelect::slotCanBeOpened(int16_t m, int16_t slot) {
     const bool whole = found.status == BlockSearch::Found && found.block.lineCount == StageBlockContentLines;
     const bool shown = slots_.StageExists[m][slot] == -1;
     if (!whole && (shown || found.status == BlockSearch::Found)) refused = BlockChange::EndMissing;
+    // A stage the play screen would refuse is refused here, with the play
+    // screen's words, so the player picks another instead of the game ending.
+    if (whole && story_.UserMapPlay == -1) {
+      const QString problem = validateStageBlock(found.block);
+      if (!problem.isEmpty()) {
+        ui::MsgBox(problem, ui::vbOKOnly | ui::vbCritical, QString::fromUtf8("エラー"));
+        return false;
+      }
+    }
   }
   if (refused == BlockChange::Done) return true;
   ui::MsgBox(MapFileMessage(map, refused));

@@ -685,6 +685,36 @@ TEST_F(SlotWindowTest, ASlotOfADamagedMapFileIsRefusedForEditingAndTheGameGoesOn
   }
 }
 
+// A stored stage the play screen cannot play (here a ground row of unknown
+// codes) is refused in the slot window with the play screen's words, instead
+// of the game ending after them; another slot then plays.
+TEST_F(SlotWindowTest, AStageThePlayScreenWouldRefuseIsRefusedForUserPlay) {
+  QStringList bad = SlotStage(5, "bad");
+  bad[3] = QString(20, QLatin1Char('9'));
+  writeUserMap(2, {bad, SlotStage(6, "good")});
+  const QByteArray before = bytes(userMap(2));
+  bool stayed = false;
+  QStringList said;
+  ui::SetModalResponder("FormSelect", [&](ui::Form& f) {
+    auto& s = static_cast<FormSelect&>(f);
+    s.HScrMap->setValue(2);
+    s.OptStage[5]->setValue(true);
+    ui::AskedMessages().clear();
+    s.ComOK_Click();
+    stayed = s.Visible();
+    said = prompts();
+    s.OptStage[6]->setValue(true);
+    s.ComOK_Click();
+  });
+  EXPECT_NO_THROW(game().GoToScreen(ScreenUserPlay));
+  EXPECT_TRUE(stayed) << "refused";
+  ASSERT_EQ(said.size(), 1);
+  EXPECT_TRUE(said[0].contains(QString::fromUtf8("地形の 3 行目"))) << said[0].toStdString();
+  EXPECT_TRUE(forms().Main().Visible());
+  EXPECT_EQ(story().StageNo, 6);
+  EXPECT_EQ(bytes(userMap(2)), before);
+}
+
 TEST_F(SlotWindowTest, HelpItemOpensTheHelp) {
   int opened = 0;
   ui::SetHelpHandler([&] { ++opened; });
