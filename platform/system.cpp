@@ -62,8 +62,10 @@ DataFolder PrepareDataFolder(const QString& shippedDataDir) {
   for (const QString& name : src.entryList(shipped, QDir::Files)) {
     const QFileInfo from(src.filePath(name));
     const QFileInfo to(dir + "/" + name);
-    if (!to.exists() || to.lastModified() < from.lastModified())
-      copied = CopyFileOver(from.filePath(), to.filePath()) && copied;
+    if (to.exists() && to.lastModified() >= from.lastModified()) continue;
+    // An older copy that cannot be replaced (the player keeps it read-only)
+    // still serves; only a file the folder lacks makes it unready.
+    if (!CopyFileOver(from.filePath(), to.filePath()) && !to.exists()) copied = false;
   }
   // Without its stages the game cannot start at all.
   const bool ready = copied && QFileInfo(dir + "/MapData.DAT").isFile() && QDir::setCurrent(dir);

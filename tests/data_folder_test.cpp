@@ -52,6 +52,16 @@ TEST(DataFolder, FillsThePerUserFolderAndNeverTouchesUserFiles) {
     older.setFileTime(QDateTime::currentDateTime().addDays(-3), QFileDevice::FileModificationTime);
   }
 
+  put(shipped.filePath("Advice.dat"), "new advice");
+  put(user + "/Advice.dat", "advice kept read-only");
+  {
+    QFile kept(user + "/Advice.dat");
+    ASSERT_TRUE(kept.open(QIODevice::ReadWrite));
+    kept.setFileTime(QDateTime::currentDateTime().addDays(-3), QFileDevice::FileModificationTime);
+    kept.close();
+    ASSERT_TRUE(kept.setPermissions(QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+  }
+
   QDir::setCurrent(elsewhere.path());
   const platform::DataFolder now = platform::PrepareDataFolder(shipped.path());
   EXPECT_TRUE(now.ready);
@@ -59,6 +69,7 @@ TEST(DataFolder, FillsThePerUserFolderAndNeverTouchesUserFiles) {
   EXPECT_EQ(QFileInfo(QDir::currentPath()).canonicalFilePath(), QFileInfo(user).canonicalFilePath());
   EXPECT_EQ(get(user + "/MapData.DAT"), "new stages");
   EXPECT_EQ(get(user + "/BGM0.mid"), "tune") << "an older copy is replaced";
+  EXPECT_EQ(get(user + "/Advice.dat"), "advice kept read-only") << "a read-only copy stays, and the folder serves";
   EXPECT_EQ(get(user + "/PlayInfo.DAT"), "my record");
   EXPECT_EQ(get(user + "/YourMD01.DAT"), "my stages");
 
