@@ -7,6 +7,7 @@
 #include <QString>
 #include <cstdint>
 
+#include "common/stage_block.h"
 #include "platform/text_file.h"
 
 // File kinds of the file chooser.
@@ -45,8 +46,10 @@ class ScreenFlow {
   // The ending after the last stage; the play screen has shown its outcome.
   virtual void StartEnding() = 0;
 
-  // The editor's stage on the play screen: TestPlay is set and its block stored.
-  virtual void StartTestPlay() = 0;
+  // The editor's stage on the play screen: TestPlay is set and its block
+  // stored. The test plays `stage`, the very block stored, and never reads it
+  // back: another copy of the game may store its own test block meanwhile.
+  virtual void StartTestPlay(const StageBlock& stage) = 0;
   // Back in the editor after a test play.
   virtual void ShowEditor() = 0;
   // The editor's unload, when the play screen is closed during a test play;

@@ -661,12 +661,12 @@ void FormEdit::ComConvert_Click() {
   setMousePointer(ui::Pointer::Hourglass);
   const bool saved = SaveStageData(OptFirst[0]->Value(), VScrBGM->Value());
   setMousePointer(ui::Pointer::Default);
-  // Without its block the play screen would have nothing to read.
+  // A test whose block did not reach the file does not start.
   if (!saved) {
     story_.TestPlay = false;
     return;
   }
-  flow_.StartTestPlay();
+  flow_.StartTestPlay(EditStageBlock(editor_, OptFirst[0]->Value(), VScrBGM->Value()));
 }
 
 void FormEdit::mnuTestPlay_Click(int Index) {

@@ -18,9 +18,10 @@ void Game::StartEnding() {
   forms.Ending().StartEnding([this] { forms.Main().Hide(); });
 }
 
-void Game::StartTestPlay() {
+void Game::StartTestPlay(const StageBlock& stage) {
   play.setAnswerText(QString());
-  forms.Main().InitialTreat();
+  play.setPlayedBlock(stage);
+  forms.Main().InitialTreat(FormMain::StageSource::PlayedBlock);
   // The editor was closed while the stage was built and stayed open (its
   // save failed): the test is over, and the hidden play screen keeps quiet.
   if (!story.TestPlay) {

@@ -28,7 +28,7 @@ class Game : public GameParts, public ScreenFlow {
   void ShowTitleScreen() override;
   void GoToScreen(int16_t ScreenMode) override;
   void StartEnding() override;
-  void StartTestPlay() override;
+  void StartTestPlay(const StageBlock& stage) override;
   void ShowEditor() override;
   void UnloadEditor(int& Cancel) override;
   void CloseTestPlay() override;

@@ -350,6 +350,28 @@ TEST_F(EditorTestPlayTest, AnswerMakingMarkTogglesAndStaysAcrossTestsAndSlots) {
   EXPECT_FALSE(ed().mnuAnsMake->Checked());
 }
 
+// A test plays the block its start has just stored and never reads the map
+// file back for it: another copy's test start may store its own block 00 in
+// between.
+TEST_F(EditorTestPlayTest, ATestStartPlaysTheBlockItStoredWithoutReadingItBack) {
+  writeUserMap({StageFromPicture(5, {"20@ 20 20Y"})});
+  openSlot(5);
+  platform::ResetFileCalls();
+  startTest();
+  const std::vector<platform::FileCallRecord> calls = platform::WatchedFileCalls();
+  platform::StopWatchingFileCalls();
+  size_t stored = calls.size();
+  for (size_t i = 0; i < calls.size(); ++i)
+    if (calls[i].call == platform::FileCall::Rename) stored = i;
+  ASSERT_LT(stored, calls.size()) << "the start stores the block";
+  for (size_t i = stored + 1; i < calls.size(); ++i)
+    EXPECT_FALSE(calls[i].call == platform::FileCall::Open && QFileInfo(calls[i].path) == QFileInfo(mapPath()))
+        << "the map file is read again after the block was stored";
+  EXPECT_EQ(board().YellowTotal, 1);
+  EXPECT_EQ(board().ObjectMap[2][0].first(), 'Y');
+  EXPECT_TRUE(session().PlayActive());
+}
+
 // Another copy of the game test-plays another slot of the same map file: its
 // test start writes block 00 over this copy's, and its 戻る removes it. Each
 // retry of this copy's test still plays this copy's stage, and nothing ends.
