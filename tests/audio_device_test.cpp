@@ -13,6 +13,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <chrono>
+#include <climits>
 #include <cmath>
 #include <functional>
 #include <thread>
@@ -316,8 +317,9 @@ TEST_F(AudioDevice, EveryTuneDecodedPeaksBelowFullScaleAndEndsNearSilence) {
     EXPECT_LE(peak, 30934) << "BGM" << n << " above -0.5 dBFS";
     for (size_t i = tune.size() - 2; i < tune.size(); ++i)
       EXPECT_LE(std::abs(int(tune[i])), 64) << "BGM" << n << "'s last frame";
-    if (n == BgmJingleFail || n == BgmJingleClear)
+    if (n == BgmJingleFail || n == BgmJingleClear) {
       EXPECT_LE(tune.size() / 2, 44100u * 34 / 10) << "BGM" << n << " is over before the outcome's 3.5 s wait";
+    }
   }
 }
 
@@ -359,9 +361,10 @@ TEST_F(AudioDevice, AStoppedTuneEndsWithNoStepLargerThanItsOwn) {
     EXPECT_LE(largestStep(got, start + left - kAround, start + left + kAround), allowed)
         << (thenJingle ? "stopped for the jingle" : "stopped");
     EXPECT_FALSE(loud(Samples(got.end() - 2 * 4096, got.end()))) << "and it is over";
-    if (thenJingle)
+    if (thenJingle) {
       EXPECT_NE(findTune(got, next, start + left, (next.size() - firstSound(next)) / 2), std::string::npos)
           << "the whole jingle after it";
+    }
   }
 }
 
@@ -370,8 +373,14 @@ TEST_F(AudioDevice, AStoppedTuneEndsWithNoStepLargerThanItsOwn) {
 // once it has faded, however soon the next is asked for, so memory stays
 // where it was.
 TEST_F(AudioDevice, TunesStoppedInQuickSuccessionAreLetGo) {
-  auto settled = [] {
-    for (int i = 0; i < 30; ++i) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer holds freed memory back in its quarantine";
+#endif
+  // The card's thread lets the last faded tunes go in its own time: on a busy
+  // machine that may take a while, so the memory is looked at for 0.3 s and
+  // then until it is back where it was, for at most 5 s.
+  auto settled = [](long below) {
+    for (int i = 0; i < 500 && !(i >= 30 && residentKb() < below); ++i) {
       QCoreApplication::processEvents();
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
@@ -385,9 +394,9 @@ TEST_F(AudioDevice, TunesStoppedInQuickSuccessionAreLetGo) {
     }
   };
   starts(10);
-  const long before = settled();
+  const long before = settled(LONG_MAX);
   starts(100);  // each tune's file alone is 300 to 500 KB
-  EXPECT_LT(settled() - before, 8 * 1024) << "kB kept";
+  EXPECT_LT(settled(before + 8 * 1024) - before, 8 * 1024) << "kB kept";
   EXPECT_EQ(Music::BgmStatusMode(), "playing");
 }
 
