@@ -5,6 +5,7 @@
 #include <QStylePainter>
 #include <iterator>
 
+#include "common/map_blocks.h"
 #include "common/stage_block.h"
 #include "platform/clock.h"
 #include "slots/stage_catalogue.h"
@@ -223,11 +224,13 @@ bool FormSelect::slotCanBeOpened(int16_t m, int16_t slot) {
   if (file.status == platform::FileStatus::NoRead || file.status == platform::FileStatus::TooLarge) {
     refused = BlockChange::ReadFailed;
   } else if (file.status != platform::FileStatus::NotFound) {
-    // A block the window shows, or finds, that cannot be read whole.
+    // The slot as every part of the game sees it: a damaged block, one the
+    // window shows that has gone, or one too short to be read whole.
+    const SlotBlock held = SlotBlockOf(MapBlocksOf(file.lines), slot);
     const FoundBlock found = findBlockForPlay(file.lines, slot);
-    const bool whole = found.status == BlockSearch::Found && found.block.lineCount == StageBlockContentLines;
+    const bool whole = held == SlotBlock::Stored && found.block.lineCount == StageBlockContentLines;
     const bool shown = slots_.StageExists[m][slot] == -1;
-    if (!whole && (shown || found.status == BlockSearch::Found)) refused = BlockChange::EndMissing;
+    if (!whole && (shown || held != SlotBlock::Empty)) refused = BlockChange::EndMissing;
     // A stage the play screen would refuse is refused here, with the play
     // screen's words, so the player picks another instead of the game ending.
     if (whole && story_.UserMapPlay == -1) {

@@ -632,6 +632,8 @@ TEST_F(SlotWindowTest, ASlotOfADamagedMapFileIsRefusedForEditingAndTheGameGoesOn
   QByteArray tooLarge;
   for (const QString& l : SlotStage(5, "five")) tooLarge += platform::EncodeCp932(l) + "\r\n";
   tooLarge += QByteArray(platform::MaxTextFileBytes, 'x');
+  QByteArray unended;
+  for (const QString& l : SlotStage(5, "five").mid(0, 20) + SlotStage(7, "seven")) unended += platform::EncodeCp932(l) + "\r\n";
   const Damage cases[] = {
       {"a folder", replaced([](const QString& p) { ASSERT_TRUE(QDir().mkdir(p)); }), BlockChange::ReadFailed},
       {"a link to nothing", replaced([](const QString& p) { ASSERT_TRUE(QFile::link(p + ".gone", p)); }),
@@ -642,6 +644,7 @@ TEST_F(SlotWindowTest, ASlotOfADamagedMapFileIsRefusedForEditingAndTheGameGoesOn
       {"a file too large", written(tooLarge), BlockChange::ReadFailed},
       {"a block cut short", written(cutBytes), BlockChange::EndMissing},
       {"a head on the last line", written("@05\r\n"), BlockChange::EndMissing},
+      {"a whole block without its end line, before another", written(unended), BlockChange::EndMissing},
   };
   for (const Damage& c : cases) {
     SCOPED_TRACE(c.name);
