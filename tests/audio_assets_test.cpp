@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <iterator>
 #include <map>
 #include <vector>
 
@@ -49,6 +51,12 @@ class AudioLevels : public ::testing::Test {
     for (int n = 0; n < kEffects; ++n) effects[n] = decode(QStringLiteral("Sound%1.wav").arg(n));
     Mix_CloseAudio();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  }
+  void SetUp() override {
+    const auto whole = [](const std::map<int, Samples>& m, size_t count) {
+      return m.size() == count && std::all_of(m.begin(), m.end(), [](const auto& e) { return e.second.size() >= 2; });
+    };
+    ASSERT_TRUE(whole(tunes, std::size(kTunes)) && whole(effects, kEffects)) << "every file decoded";
   }
   static void TearDownTestSuite() {
     tunes.clear();
