@@ -3,14 +3,18 @@
 // synthesized on the player's machine.
 //
 //   render_music <midi dir> <out dir>   writes <out dir>/BGM<N>.ogg for each tune
-//   render_music --check <data dir>     renders each tune again and compares it
-//                                       with the committed BGM<N>.ogg
+//   render_music --check <data dir>     renders each tune again, compares it
+//                                       with the committed BGM<N>.ogg and checks
+//                                       that file's loudness and peak
 //
 // FluidSynth plays the file once with the General MIDI soundfont (SOUNDFONT in
 // the environment, else the system's default), default settings at 44.1 kHz,
-// in blocks of 512 frames, at one gain for all tunes, so they keep the balance
-// their scores give them, chosen so the loudest peaks below full scale once
-// decoded (the coder moves peaks by a few tenths of a decibel).
+// in blocks of 512 frames. Each tune is then brought to one loudness
+// (integrated, ITU-R BS.1770), so that no stage's tune is quieter or louder
+// than another's, and that loudness is low enough that the effects, mixed on
+// top at full level, stand well above every tune and never add up to full
+// scale with it. The jingles count alike: at 3.4 s they are long enough for
+// the measure, and effects sound over them too.
 //
 // A looping tune is cut where the MIDI file ends, so that the game's loop
 // check (which restarts a tune once it has stopped) hears it stop on time
@@ -36,6 +40,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/loudness.h"
 #include "platform/midi_length.h"
 
 namespace fs = std::filesystem;
@@ -45,9 +50,16 @@ namespace {
 constexpr int kRate = 44100;
 constexpr int kChannels = 2;
 constexpr int kBlockFrames = 512;
-// The loudest tune (BGM3) then peaks at -1.8 dBFS once decoded; the others
-// 1 to 8 dB lower, as their scores give (gain 1.2 before, which clipped it).
-constexpr float kGain = 0.75f;
+constexpr float kSynthGain = 0.75f;
+// Every tune's loudness. The effects are mixed onto the tune unscaled and
+// reach 0.78 of full scale as the card gets them (the splash: its 0.65 rises
+// as the card doubles its rate), so a tune must stay below 0.22 for the sum
+// to stay below full scale; our tunes peak 10 to 14 dB above their loudness.
+// The quietest effect, the step, then stands 7 dB over the loudest moment of
+// any tune.
+constexpr double kTargetLufs = -27.0;
+// Decoded, each tune within this of the target, so any two within 1 dB.
+constexpr double kLoudnessTolerance = 0.5;
 // A looping tune's end: 30 ms fading out, then 50 ms of silence (a long
 // block of the coder, so its noise does not reach the last samples).
 constexpr int kLoopFadeFrames = kRate * 30 / 1000;
@@ -68,13 +80,15 @@ constexpr double kMinSignalToDifferenceDb = 6.0;
 constexpr size_t kWindowFrames = 2 * kRate;
 // Windows quieter than this (RMS) are left out: there is nothing to compare.
 constexpr double kSoundRms = 100;
-// Decoded, no sample above -0.5 dBFS, and the last millisecond within
+// Decoded, no sample above 0.22 of full scale (-13.2 dBFS; sample peak: the
+// samples are what the effects are added to), and the last millisecond within
 // -54 dBFS of silence, so that neither the end nor a loop's seam clicks.
-constexpr int kMaxPeak = 30934;
+constexpr int kMaxPeak = 7200;
 constexpr int kEndFrames = kRate / 1000;
 constexpr int kMaxEnd = 64;
 
 using Pcm = std::vector<int16_t>;  // interleaved stereo
+using Wave = std::vector<float>;  // interleaved stereo, full scale 1
 
 std::vector<char> readFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -109,43 +123,54 @@ struct Synth {
 
 // Fades the last `fade` frames before `end` out along half a cosine, and
 // silences everything from `end` on.
-void fadeOut(Pcm& pcm, int64_t end, int64_t fade) {
-  const int64_t frames = static_cast<int64_t>(pcm.size()) / kChannels;
+void fadeOut(Wave& wave, int64_t end, int64_t fade) {
+  const int64_t frames = static_cast<int64_t>(wave.size()) / kChannels;
   fade = std::min(fade, end);
   for (int64_t i = end - fade; i < frames; ++i) {
     const double gain = i < end ? 0.5 + 0.5 * std::cos(M_PI * static_cast<double>(i - (end - fade) + 1) / fade) : 0.0;
-    for (int c = 0; c < kChannels; ++c) {
-      int16_t& v = pcm[static_cast<size_t>(i * kChannels + c)];
-      v = static_cast<int16_t>(std::lround(v * gain));
-    }
+    for (int c = 0; c < kChannels; ++c) wave[static_cast<size_t>(i * kChannels + c)] *= static_cast<float>(gain);
   }
 }
 
-std::optional<Pcm> render(const std::vector<char>& midi, int64_t frames, bool jingle) {
+double loudness(const Wave& wave) {
+  return platform::IntegratedLoudness(platform::KWeightedPower(wave.data(), wave.size() / kChannels, kChannels, kRate),
+                                      kRate);
+}
+
+// The rendering brought to the target loudness, in 16-bit samples; nothing
+// for a silent one.
+std::optional<Pcm> atTargetLoudness(const Wave& wave) {
+  const double lufs = loudness(wave);
+  if (!std::isfinite(lufs)) return std::nullopt;
+  const double gain = std::pow(10.0, (kTargetLufs - lufs) / 20);
+  Pcm pcm(wave.size());
+  for (size_t i = 0; i < wave.size(); ++i)
+    pcm[i] = static_cast<int16_t>(std::clamp(std::lround(wave[i] * gain * 32768.0), -32768L, 32767L));
+  return pcm;
+}
+
+std::optional<Wave> render(const std::vector<char>& midi, int64_t frames, bool jingle) {
   Synth s;
   fluid_settings_setnum(s.settings, "synth.sample-rate", kRate);
   s.synth = new_fluid_synth(s.settings);
   if (!s.synth || fluid_synth_sfload(s.synth, soundFont().c_str(), 1) == FLUID_FAILED) return std::nullopt;
   s.player = new_fluid_player(s.synth);
   if (!s.player || fluid_player_add_mem(s.player, midi.data(), midi.size()) != FLUID_OK) return std::nullopt;
-  fluid_synth_set_gain(s.synth, kGain);
+  fluid_synth_set_gain(s.synth, kSynthGain);
   fluid_player_set_loop(s.player, 1);
   fluid_player_play(s.player);
-  std::vector<float> block(kBlockFrames * kChannels);
-  Pcm pcm(static_cast<size_t>((frames + kBlockFrames) * kChannels));
+  Wave wave(static_cast<size_t>((frames + kBlockFrames) * kChannels));
   for (int64_t at = 0; at < frames; at += kBlockFrames) {
-    fluid_synth_write_float(s.synth, kBlockFrames, block.data(), 0, 2, block.data(), 1, 2);
-    for (size_t i = 0; i < block.size(); ++i)
-      pcm[static_cast<size_t>(at * kChannels) + i] =
-          static_cast<int16_t>(std::clamp(std::lround(block[i] * 32768.0f), -32768L, 32767L));
+    float* block = wave.data() + at * kChannels;
+    fluid_synth_write_float(s.synth, kBlockFrames, block, 0, 2, block, 1, 2);
   }
-  pcm.resize(static_cast<size_t>(frames * kChannels));
+  wave.resize(static_cast<size_t>(frames * kChannels));
   if (jingle) {
-    fadeOut(pcm, frames, kJingleFadeFrames);
+    fadeOut(wave, frames, kJingleFadeFrames);
   } else {
-    fadeOut(pcm, frames - kLoopSilenceFrames, kLoopFadeFrames);
+    fadeOut(wave, frames - kLoopSilenceFrames, kLoopFadeFrames);
   }
-  return pcm;
+  return wave;
 }
 
 bool encode(const Pcm& pcm, int serial, const fs::path& out) {
@@ -274,9 +299,11 @@ bool one(const fs::path& midiPath, const fs::path& outDir, bool check) {
   const int tune = tuneOf(midiPath);
   const auto frames = tuneFrames(midi, tune);
   if (!frames) return std::fprintf(stderr, "%s: not a MIDI file we can read\n", name.c_str()), false;
-  const auto pcm = render(midi, *frames, isJingle(tune));
-  if (!pcm) return std::fprintf(stderr, "%s: FluidSynth cannot render it with %s\n", name.c_str(),
-                                soundFont().c_str()), false;
+  const auto wave = render(midi, *frames, isJingle(tune));
+  if (!wave) return std::fprintf(stderr, "%s: FluidSynth cannot render it with %s\n", name.c_str(),
+                                 soundFont().c_str()), false;
+  const auto pcm = atTargetLoudness(*wave);
+  if (!pcm) return std::fprintf(stderr, "%s: renders silent\n", name.c_str()), false;
   const fs::path ogg = outDir / midiPath.filename().replace_extension(".ogg");
   if (!check) {
     if (!encode(*pcm, tune + 1, ogg)) return std::fprintf(stderr, "cannot write %s\n", ogg.c_str()), false;
@@ -291,7 +318,12 @@ bool one(const fs::path& midiPath, const fs::path& outDir, bool check) {
   int peak = 0;
   for (int16_t v : *decoded) peak = std::max(peak, std::abs(int(v)));
   if (peak > kMaxPeak)
-    return std::fprintf(stderr, "%s: peaks at %d, above %d (-0.5 dBFS)\n", ogg.c_str(), peak, kMaxPeak), false;
+    return std::fprintf(stderr, "%s: peaks at %d, above %d (-13.2 dBFS)\n", ogg.c_str(), peak, kMaxPeak), false;
+  const double lufs = platform::IntegratedLoudness(
+      platform::KWeightedPower(decoded->data(), decoded->size() / kChannels, kChannels, kRate), kRate);
+  if (!(std::fabs(lufs - kTargetLufs) <= kLoudnessTolerance))
+    return std::fprintf(stderr, "%s: %.1f LUFS, not within %.1f dB of %.1f\n", ogg.c_str(), lufs, kLoudnessTolerance,
+                        kTargetLufs), false;
   int last = 0;
   for (size_t i = decoded->size() - kChannels * kEndFrames; i < decoded->size(); ++i)
     last = std::max(last, std::abs(int((*decoded)[i])));
@@ -300,8 +332,8 @@ bool one(const fs::path& midiPath, const fs::path& outDir, bool check) {
            false;
   const double whole = signalToDifferenceDb(pcm->data(), decoded->data(), pcm->size());
   const double db = worstWindowDb(*pcm, *decoded);
-  std::printf("%s: %lld frames, peak %d, signal to difference %.1f dB, %.1f dB in its worst 2 s\n",
-              ogg.filename().c_str(), static_cast<long long>(got), peak, whole, db);
+  std::printf("%s: %lld frames, %.1f LUFS, peak %d, signal to difference %.1f dB, %.1f dB in its worst 2 s\n",
+              ogg.filename().c_str(), static_cast<long long>(got), lufs, peak, whole, db);
   if (db < kMinSignalToDifferenceDb)
     return std::fprintf(stderr, "%s: differs from a fresh rendering (%.1f dB, at least %.0f asked)\n", ogg.c_str(),
                         db, kMinSignalToDifferenceDb), false;
