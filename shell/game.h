@@ -35,7 +35,7 @@ class Game : public GameParts, public ScreenFlow {
   const ChooserResult& RunFileChooser(int kind, const QString& caption, const QString& confirmCaption,
                                       const QString& message, bool saving) override;
   QString StageComment() override;
-  void SavePlayInfo() override;
+  void SavePlayInfo(RecordSave how = RecordSave::Merge) override;
   [[noreturn]] void EndProgram(int ExitStatus = ExitQuit) override;
   void SettingsChanged() override;
 
