@@ -1,5 +1,8 @@
 #include "common/play_record.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "common/play_record_codec.h"
 #include "platform/system.h"
 #include "platform/text_file.h"
@@ -11,6 +14,18 @@ void takeValues(const playrecord::PlayRecordValues& v, Story& gs) {
   gs.StageReached = v.StageReached;
   gs.PlaySeconds = v.PlaySeconds;
   gs.PlayTimeKnown = v.PlayTimeKnown ? -1 : 0;
+  gs.RecordPlaySeconds = v.PlaySeconds;
+}
+
+playrecord::PlayRecordValues valuesOf(const Story& gs) {
+  playrecord::PlayRecordValues v;
+  v.BgmOn = gs.MusicOn;
+  v.SoundOn = gs.SoundOn;
+  v.StageReached = gs.StageReached;
+  std::fill(std::begin(v.ProgressSlots), std::end(v.ProgressSlots), gs.StageReached);
+  v.PlaySeconds = gs.PlaySeconds;
+  v.PlayTimeKnown = gs.PlayTimeKnown != 0;
+  return v;
 }
 
 }  // namespace
@@ -65,15 +80,24 @@ RecordRead LoadPlayInfo(Story& gs) {
   return RecordRead::Read;
 }
 
-bool SavePlayInfo(const Story& gs) {
+bool SavePlayInfo(Story& gs, RecordSave how) {
   if (gs.PlayRecordKept) return false;
-  playrecord::PlayRecordValues v;
-  v.BgmOn = gs.MusicOn;
-  v.SoundOn = gs.SoundOn;
-  v.StageReached = gs.StageReached;
-  v.PlaySeconds = gs.PlaySeconds;
-  v.PlayTimeKnown = gs.PlayTimeKnown != 0;
+  const QString path = PlayInfoPath(gs.DataDir);
+  // Another copy of the game may save between this read and this rename:
+  // what it saved would be lost.
+  const platform::FileChangeLock lock(path);
+  if (!lock.held()) return false;
+  const platform::RawRead read = platform::ReadLeadingRawLines(path);
+  // Whatever a record that cannot be read holds may be the player's progress.
+  if (read.status != platform::FileStatus::Ok && read.status != platform::FileStatus::NotFound) return false;
+  playrecord::PlayRecordValues v = valuesOf(gs);
+  if (how == RecordSave::Merge && read.status == platform::FileStatus::Ok) {
+    const playrecord::DecodedRecord saved = playrecord::DecodeRecordFile(read.lines);
+    if (saved.good) v = playrecord::MergeRecords(saved.values, v, gs.PlaySeconds - gs.RecordPlaySeconds);
+  }
   const QStringList lines = playrecord::EncodeRecord(v, platform::NowDateTimeText());
   // A failure leaves the old record as it was; the game goes on.
-  return platform::WriteTextLines(PlayInfoPath(gs.DataDir), lines) == platform::FileStatus::Ok;
+  if (platform::WriteTextLines(path, lines) != platform::FileStatus::Ok) return false;
+  takeValues(v, gs);
+  return true;
 }

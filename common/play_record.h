@@ -16,13 +16,23 @@ enum class RecordRead {
                // and the record is kept as it is for the whole run
 };
 
+// What a save does with a record another copy of the game saved meanwhile.
+enum class RecordSave {
+  Merge,    // keeps the furthest stage of the two and the playing time of both
+  Replace,  // this copy's progress as it stands: the player deleted the play data
+};
+
 // Reads the record into the story's progress and settings, once at start-up.
 // The settings a damaged record still gives are kept.
 RecordRead LoadPlayInfo(Story& story);
-// Rewrites the record from the story's progress and settings. False when it
-// could not be written, or is kept because it could not be read; the old
-// record then stays as it was.
-bool SavePlayInfo(const Story& story);
+// Rewrites the record from the story's progress and settings. It reads the
+// record first, under the data folder's lock up to the rename, so another
+// copy's save in between is merged in (RecordSave::Merge), never lost; the
+// story then holds what was written. A damaged record gives way to this
+// copy's values. False when the record could not be written, or is kept
+// because it could not be read (at start-up or now); the old record then
+// stays as it was.
+bool SavePlayInfo(Story& story, RecordSave how = RecordSave::Merge);
 
 // The messages for a damaged record, for one that could not be read and for
 // one that could not be saved.

@@ -1,6 +1,7 @@
 #include "common/play_record_codec.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "platform/text_file.h"
 
@@ -105,6 +106,17 @@ DecodedRecord DecodeRecordFile(const QList<QByteArray>& rawLines) {
   for (const QByteArray& line : rawLines)
     if (line.startsWith("PI")) return DecodeRecord({platform::DecodeCp932(line)});
   return DecodeRecord({});
+}
+
+PlayRecordValues MergeRecords(const PlayRecordValues& saved, PlayRecordValues mine, int32_t playedSince) {
+  mine.StageReached = std::max(saved.StageReached, mine.StageReached);
+  std::fill(std::begin(mine.ProgressSlots), std::end(mine.ProgressSlots), mine.StageReached);
+  if (saved.PlayTimeKnown) {
+    const long long total = static_cast<long long>(saved.PlaySeconds) + std::max(playedSince, 0);
+    mine.PlaySeconds = static_cast<int32_t>(std::min<long long>(total, LargestPlaySeconds));
+    mine.PlayTimeKnown = true;
+  }
+  return mine;
 }
 
 }  // namespace playrecord

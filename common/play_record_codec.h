@@ -58,4 +58,11 @@ DecodedRecord DecodeRecord(const QStringList& lines);
 // what they hold cannot spoil the record.
 DecodedRecord DecodeRecordFile(const QList<QByteArray>& rawLines);
 
+// What a copy of the game saves over the record another copy may have saved
+// since this one read it: the furthest stage of the two, and the time saved
+// there plus what this copy played since it last read or wrote the record
+// (playedSince), up to the largest time; the settings are this copy's. A time
+// the saved record does not know leaves this copy's as it is.
+PlayRecordValues MergeRecords(const PlayRecordValues& saved, PlayRecordValues mine, int32_t playedSince);
+
 }  // namespace playrecord

@@ -7,6 +7,7 @@
 #include <QString>
 #include <cstdint>
 
+#include "common/play_record.h"
 #include "common/stage_block.h"
 #include "platform/text_file.h"
 
@@ -66,8 +67,10 @@ class ScreenFlow {
   // The comment of the stage in the editor: a test play's answer file offers it as its name.
   virtual QString StageComment() = 0;
 
-  // Writes the play record; a record that could not be written is said.
-  virtual void SavePlayInfo() = 0;
+  // Writes the play record, merged with what another copy of the game saved
+  // meanwhile unless the play data are being deleted; a record that could
+  // not be written is said.
+  virtual void SavePlayInfo(RecordSave how = RecordSave::Merge) = 0;
   // Stops the music and ends the program at once with the exit status given:
   // no window's unload handler runs afterwards and nothing is saved here; a
   // caller that keeps the play record or a stage writes it first.

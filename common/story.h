@@ -24,6 +24,9 @@ struct Story {
   int16_t ProgressSlots[3] = {0, 0, 0};
   int32_t PlaySeconds = 0;
   int16_t PlayTimeKnown = 0;
+  // The playing time as this copy last read or wrote the record: a save adds
+  // only what was played since to the time another copy may have saved.
+  int32_t RecordPlaySeconds = 0;
   // The record is there but could not be read at start-up: it is kept as it
   // is, and nothing in this run writes over it.
   bool PlayRecordKept = false;

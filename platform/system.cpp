@@ -50,7 +50,7 @@ QString NowTimeText() { return QDateTime::currentDateTime().toString("HH:mm:ss")
 QString GetShortPath(const QString& longPath) { return longPath; }
 
 DataFolder PrepareDataFolder(const QString& shippedDataDir) {
-  if (QFileInfo::exists("MapData.DAT")) return {QDir::currentPath(), true};
+  if (QFileInfo::exists("MapData.DAT")) return {QDir::currentPath(), true, false};
   QString base = qEnvironmentVariable("XDG_DATA_HOME");
   if (base.isEmpty() || !QDir::isAbsolutePath(base)) base = QDir::homePath() + "/.local/share";
   const QString dir = base + "/korimo";
@@ -69,7 +69,7 @@ DataFolder PrepareDataFolder(const QString& shippedDataDir) {
   }
   // Without its stages the game cannot start at all.
   const bool ready = copied && QFileInfo(dir + "/MapData.DAT").isFile() && QDir::setCurrent(dir);
-  return {dir, ready};
+  return {dir, ready, true};
 }
 
 void SetHelpFile(const QString& path) { g_helpFile = path; }

@@ -28,8 +28,9 @@ QString GetShortPath(const QString& longPath);
 // folder ($XDG_DATA_HOME/korimo), creating it and copying in the shipped data
 // files that are missing or older there. User files are never touched.
 struct DataFolder {
-  QString dir;        // the folder the game works in, or the one it could not use
-  bool ready = true;  // false when it could not be made, filled or entered
+  QString dir;           // the folder the game works in, or the one it could not use
+  bool ready = true;     // false when it could not be made, filled or entered
+  bool perUser = false;  // the per-user folder: its shipped files may be copies the player keeps
 };
 DataFolder PrepareDataFolder(const QString& shippedDataDir);
 

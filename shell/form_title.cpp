@@ -193,7 +193,8 @@ void FormTitle::mnuDelPlayData_Click() {
   gs.StageReached = 1;
   gs.PlaySeconds = 0;
   gs.PlayTimeKnown = -1;
-  flow_.SavePlayInfo();
+  // What another copy saved goes too: the player asked for it.
+  flow_.SavePlayInfo(RecordSave::Replace);
 }
 
 void FormTitle::PicPirolTitle_MouseDown(int Button, int Shift, double, double) {

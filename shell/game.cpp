@@ -53,8 +53,8 @@ void Game::LoadPlayInfo() {
   if (read == RecordRead::NotRead) ui::MsgBox(RecordNotReadMessage());
 }
 
-void Game::SavePlayInfo() {
-  if (!::SavePlayInfo(story)) ui::MsgBox(RecordNotSavedMessage());
+void Game::SavePlayInfo(RecordSave how) {
+  if (!::SavePlayInfo(story, how)) ui::MsgBox(RecordNotSavedMessage());
 }
 
 void Game::SettingsChanged() { forms.ShowSettings(); }

@@ -18,7 +18,8 @@ class Game : public GameParts, public ScreenFlow {
 
   // Before Main: moves into the data folder, made and filled with the shipped
   // files when needed. When that cannot be done the player is told which
-  // folder it is, and the program ends.
+  // folder it is, and the program ends. A damaged copy of the stages kept
+  // there is named, and the run plays the shipped stages.
   void PrepareDataFolder(const QString& shippedDataDir);
   // Start-up: the windows, the play record, the title screen.
   void Main();
@@ -35,10 +36,14 @@ class Game : public GameParts, public ScreenFlow {
   const ChooserResult& RunFileChooser(int kind, const QString& caption, const QString& confirmCaption,
                                       const QString& message, bool saving) override;
   QString StageComment() override;
-  void SavePlayInfo() override;
+  void SavePlayInfo(RecordSave how = RecordSave::Merge) override;
   [[noreturn]] void EndProgram(int ExitStatus = ExitQuit) override;
   void SettingsChanged() override;
 
  private:
   void playStart();
+  // The map file of the story's stages: the data folder's, or the shipped one.
+  QString storyMapFile() const;
+  // The shipped stages, played in place of a damaged copy in the data folder.
+  QString shippedStages_;
 };

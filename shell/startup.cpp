@@ -1,6 +1,7 @@
 // Start-up and the switch between screens.
 #include <QDir>
 
+#include "common/story_stages.h"
 #include "editor/form_edit.h"
 #include "play/form_main.h"
 #include "platform/clock.h"
@@ -14,11 +15,28 @@
 #include "ui/msgbox.h"
 
 void Game::PrepareDataFolder(const QString& shippedDataDir) {
+  const QString shipped = QDir(shippedDataDir).absoluteFilePath("MapData.DAT");
   const platform::DataFolder folder = platform::PrepareDataFolder(shippedDataDir);
-  if (folder.ready) return;
-  ui::MsgBox(QString::fromUtf8("データフォルダ[") + folder.dir + QString::fromUtf8("]を用意できませんでした。\r強制終了します。"),
-             ui::vbOKOnly | ui::vbCritical, QString::fromUtf8("致命的なエラー"));
-  EndProgram(ExitFatalError);
+  if (!folder.ready) {
+    ui::MsgBox(QString::fromUtf8("データフォルダ[") + folder.dir + QString::fromUtf8("]を用意できませんでした。\r強制終了します。"),
+               ui::vbOKOnly | ui::vbCritical, QString::fromUtf8("致命的なエラー"));
+    EndProgram(ExitFatalError);
+  }
+  if (!folder.perUser) return;
+  // The stages the player keeps there (read-only, or newer than ours) are
+  // read as a stage start reads them: a damaged copy is named, left as it
+  // is, and this run plays the stages we ship instead of ending at a start.
+  const QString kept = platform::JoinPath(folder.dir, "MapData.DAT");
+  if (StoryStagesPlayable(kept) || !StoryStagesPlayable(shipped)) return;
+  shippedStages_ = shipped;
+  ui::MsgBox(QString::fromUtf8("ステージのファイルが壊れていて、読めません。\r[") + kept +
+                 QString::fromUtf8("]\r今回はゲームに付属のステージでプレイします。"
+                                   "\rこのファイルを削除すると、次に起動したとき付属のファイルが入ります。"),
+             ui::vbOKOnly | ui::vbExclamation, QString::fromUtf8("エラー"));
+}
+
+QString Game::storyMapFile() const {
+  return shippedStages_.isEmpty() ? platform::JoinPath(story.DataDir, "MapData.DAT") : shippedStages_;
 }
 
 void Game::Main() {
@@ -30,7 +48,7 @@ void Game::Main() {
   platform::RemoveTempFiles(g.DataDir);
   platform::SetHelpFile(platform::JoinPath(g.DataDir, "Korimo11.Hlp"));
   ui::SetHelpHandler([] { platform::OpenHelp(); });
-  g.MapFilePath = platform::JoinPath(g.DataDir, "MapData.DAT");
+  g.MapFilePath = storyMapFile();
   g.TestPlay = false;
   g.UserMapPlay = 0;
   music.BgmSkipOnce = 0;
@@ -50,7 +68,7 @@ void Game::ShowTitleScreen() {
   Story& g = story;
   FormTitle& title = forms.Title();
   title.FillStageList(g.StageReached);
-  g.MapFilePath = platform::JoinPath(g.DataDir, "MapData.DAT");
+  g.MapFilePath = storyMapFile();
   g.UserMapPlay = 0;
   title.Show();
   // The first window is up: the sound library loads on its thread now (any

@@ -1,7 +1,8 @@
 // Started from a folder without the game's data, the program works in the
 // per-user data folder, fills it with the shipped files and keeps the player's
 // own; a folder it cannot make or fill is said before the title, and the
-// program ends.
+// program ends. A damaged copy of the stages kept there is said, and the
+// shipped stages are played.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -9,13 +10,17 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <cerrno>
+#include <random>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/system.h"
 #include "play/form_main.h"
+#include "shell/form_title.h"
 #include "tests/case_name.h"
 #include "tests/scoped_env.h"
 #include "tests/screen_fixture.h"
+#include "ui/keys.h"
 
 namespace {
 void put(const QString& path, const QByteArray& bytes) {
@@ -165,3 +170,101 @@ const FolderFault FolderFaults[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Faults, DataFolderFaultTest, ::testing::ValuesIn(FolderFaults), CaseName());
+
+// A copy of the stages that the player keeps in the data folder, read-only
+// and older than ours, so start-up cannot put ours back. A damaged one is
+// named at start-up with what to do and stays as it is; the stages then start
+// from the shipped copy instead of ending the game at every start.
+struct KeptStages {
+  std::string name;
+  std::function<QByteArray(const QByteArray& shipped)> bytes;
+  bool damaged;
+  mode_t mode = 0444;
+};
+
+void PrintTo(const KeptStages& k, std::ostream* os) { *os << k.name; }
+
+// The shipped stages without one block, head to end line.
+QByteArray withoutBlock(const QByteArray& stages, const QByteArray& no) {
+  const qsizetype at = stages.indexOf("@" + no + "\r\n");
+  const qsizetype end = stages.indexOf("END@" + no + "\r\n", at) + 8;
+  return stages.left(at) + stages.mid(end);
+}
+
+class KeptStagesTest : public ScreenTest, public ::testing::WithParamInterface<KeptStages> {};
+
+TEST_P(KeptStagesTest, ADamagedCopyIsNamedAtStartUpAndEveryStageStarts) {
+  const KeptStages& c = GetParam();
+  if (c.mode == 0 && ::geteuid() == 0) GTEST_SKIP() << "root reads a file without the right to read it";
+  QTemporaryDir shipped, home;
+  const QString shippedStages = shipped.filePath("MapData.DAT");
+  ASSERT_TRUE(QFile::copy(KORIMO_SOURCE_DIR "/data/MapData.DAT", shippedStages));
+  const QByteArray keptBytes = c.bytes(get(shippedStages));
+  const QString user = home.filePath("korimo");
+  const QString kept = user + "/MapData.DAT";
+  ASSERT_TRUE(QDir().mkpath(user));
+  put(kept, keptBytes);
+  {
+    QFile older(kept);
+    ASSERT_TRUE(older.open(QIODevice::ReadWrite));
+    older.setFileTime(QDateTime::currentDateTime().addDays(-3), QFileDevice::FileModificationTime);
+  }
+  ASSERT_EQ(::chmod(QFile::encodeName(kept).constData(), c.mode), 0);
+  DataHome dataHome(home.path());
+
+  try {
+    game().PrepareDataFolder(shipped.path());
+    if (c.damaged) {
+      ASSERT_EQ(ui::AskedMessages().size(), 1u);
+      const ui::MessageRecord& said = ui::AskedMessages()[0];
+      EXPECT_TRUE(said.prompt.contains("\r[" + kept + "]\r")) << "names the file: " << said.prompt.toStdString();
+      EXPECT_TRUE(said.prompt.contains(QString::fromUtf8("削除"))) << "says what to do";
+      EXPECT_EQ(said.title, QString::fromUtf8("エラー"));
+      EXPECT_EQ(said.style, ui::vbOKOnly | ui::vbExclamation);
+    } else {
+      EXPECT_TRUE(ui::AskedMessages().empty());
+    }
+    ui::AskedMessages().clear();
+    startGame();
+    // Enter on the title plays the stage shown; every other stage starts as well.
+    forms().Title().pressKey(ui::vbKeyReturn);
+    for (int stage = 2; stage <= LastStage + 1; ++stage) {
+      finishIntro();
+      EXPECT_TRUE(m().Visible());
+      EXPECT_EQ(story().StageNo, stage - 1);
+      if (stage <= LastStage) OpenStage(stage);
+    }
+  } catch (const ProgramEnded&) {
+    ADD_FAILURE() << "the game ended: " << (ui::AskedMessages().empty() ? "" : ui::AskedMessages().back().prompt.toStdString());
+  }
+  EXPECT_TRUE(ui::AskedMessages().empty());
+  EXPECT_EQ(story().MapFilePath, c.damaged ? shippedStages : kept);
+
+  // The player's copy is as it was.
+  ::chmod(QFile::encodeName(kept).constData(), 0644);
+  EXPECT_EQ(get(kept), keptBytes);
+  ::chmod(QFile::encodeName(kept).constData(), c.mode);
+  struct stat st {};
+  ASSERT_EQ(::stat(QFile::encodeName(kept).constData(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, c.mode);
+  QDir::setCurrent(dir.path());
+}
+
+const KeptStages KeptStagesCases[] = {
+    {"random bytes",
+     [](const QByteArray&) {
+       std::mt19937 random(31);
+       QByteArray b;
+       for (int i = 0; i < 4096; ++i) b += static_cast<char>(random() & 0xFF);
+       return b;
+     },
+     true},
+    {"empty", [](const QByteArray&) { return QByteArray(); }, true},
+    {"a stage missing", [](const QByteArray& s) { return withoutBlock(s, "17"); }, true},
+    // The file ends a few lines into the last stage's block.
+    {"the last stage cut short", [](const QByteArray& s) { return s.left(s.indexOf("@30\r\n") + 40); }, true},
+    {"no right to read it", [](const QByteArray& s) { return s; }, true, 0},
+    {"intact", [](const QByteArray& s) { return s; }, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Copies, KeptStagesTest, ::testing::ValuesIn(KeptStagesCases), CaseName());

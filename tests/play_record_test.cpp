@@ -15,8 +15,13 @@
 #include "common/play_record_codec.h"
 #include "platform/testing.h"
 #include "platform/text_file.h"
+#include "ending/form_ending.h"
+#include "play/form_main.h"
+#include "shell/form_title.h"
 #include "shell/game.h"
 #include "tests/case_name.h"
+#include "tests/screen_fixture.h"
+#include "ui/keys.h"
 #include "ui/msgbox.h"
 #include "ui/testing.h"
 
@@ -400,5 +405,182 @@ TEST_F(PlayRecordFile, FailedWriteKeepsTheOldRecord) {
   EXPECT_EQ(game.story.StageReached, 14);
   EXPECT_EQ(game.story.PlaySeconds, 77);
 }
+
+// Two copies of the game share the record: copy A read it at its start, then
+// another copy (or the player) changed the file before A saves. A keeps the
+// furthest stage of the two and adds only what it played since its read to
+// the time saved there; a record it cannot judge gives way to its own values.
+TEST_F(PlayRecordFile, ASaveKeepsWhatAnotherCopySavedMeanwhile) {
+  constexpr int32_t Largest = playrecord::LargestPlaySeconds;
+  const QString path = PlayInfoPath(dir.path());
+  const auto record = [](int16_t reached, int32_t seconds) { return File(EncodeRecordLine(Values(reached, true, true, seconds))); };
+  // The time a record holds; -1 when it is unknown.
+  const auto timeOf = [](const PlayRecordValues& v) { return v.PlayTimeKnown ? int64_t(v.PlaySeconds) : int64_t(-1); };
+  const struct {
+    const char* name;
+    QStringList atStart;     // the record A reads at its start; none when empty
+    int16_t reachedByA;      // A's furthest stage when it saves
+    int32_t playedByA;       // seconds A played since its start
+    QStringList meanwhile;   // the file when A saves; removed when empty
+    RecordSave how;
+    int16_t reached;         // the record afterwards
+    int32_t seconds;         // -1: the time unknown
+  } cases[] = {
+      {"the other copy cleared a stage further", record(5, 1000), 5, 60, record(6, 1300), RecordSave::Merge, 6, 1360},
+      {"this copy went further", record(5, 1000), 8, 60, record(6, 1300), RecordSave::Merge, 8, 1360},
+      {"a first start of both", {}, 1, 60, record(3, 200), RecordSave::Merge, 3, 260},
+      {"the other copy's time unknown", record(5, 1000), 5, 60, record(6, -1), RecordSave::Merge, 6, 1060},
+      {"this copy's time unknown", record(5, -1), 5, 60, record(6, 1300), RecordSave::Merge, 6, 1360},
+      {"both times unknown", record(5, -1), 5, 60, record(6, -1), RecordSave::Merge, 6, -1},
+      {"up to the largest time", record(5, Largest - 100), 5, 60, record(5, Largest - 10), RecordSave::Merge, 5,
+       Largest},
+      {"the record damaged meanwhile", record(5, 1000), 5, 60, File("PI11damaged"), RecordSave::Merge, 5, 1060},
+      {"the record removed meanwhile", record(5, 1000), 5, 60, {}, RecordSave::Merge, 5, 1060},
+      // The player asked for it: what the other copy saved goes too.
+      {"the play data deleted", record(5, 1000), 1, 0, record(6, 1300), RecordSave::Replace, 1, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QFile::remove(path);
+    if (!c.atStart.isEmpty()) {
+      ASSERT_EQ(platform::WriteTextLines(path, c.atStart), platform::FileStatus::Ok);
+    }
+    ui::AskedMessages().clear();
+    LoadPlayInfo();
+    game.story.StageReached = c.reachedByA;
+    game.story.PlaySeconds += c.playedByA;
+    if (c.how == RecordSave::Replace) {
+      game.story.PlaySeconds = 0;
+      game.story.PlayTimeKnown = -1;
+    }
+    QFile::remove(path);
+    if (!c.meanwhile.isEmpty()) {
+      ASSERT_EQ(platform::WriteTextLines(path, c.meanwhile), platform::FileStatus::Ok);
+    }
+    game.SavePlayInfo(c.how);
+    EXPECT_TRUE(ui::AskedMessages().empty());
+
+    const auto saved = playrecord::DecodeRecordFile(platform::ReadRawLines(path).lines);
+    ASSERT_TRUE(saved.good);
+    EXPECT_EQ(saved.values.StageReached, c.reached);
+    EXPECT_EQ(timeOf(saved.values), c.seconds);
+    // The copy now holds what it wrote, and its next save adds only what it
+    // plays from here on.
+    EXPECT_EQ(game.story.StageReached, c.reached);
+    EXPECT_EQ(game.story.PlayTimeKnown, c.seconds >= 0 ? -1 : 0);
+    game.story.PlaySeconds = static_cast<int32_t>(std::min<int64_t>(int64_t(game.story.PlaySeconds) + 5, Largest));
+    game.SavePlayInfo();
+    const auto again = playrecord::DecodeRecordFile(platform::ReadRawLines(path).lines).values;
+    EXPECT_EQ(again.StageReached, c.reached);
+    EXPECT_EQ(timeOf(again), c.seconds < 0 ? -1 : std::min<int64_t>(int64_t(c.seconds) + 5, Largest));
+  }
+}
+
+// A record that cannot be read when a save reads it may hold another copy's
+// progress: the save is refused and said, and the record stays as it was.
+TEST_F(PlayRecordFile, ASaveNeverWritesOverARecordItCannotRead) {
+  const QString path = PlayInfoPath(dir.path());
+  for (const RecordSave how : {RecordSave::Merge, RecordSave::Replace}) {
+    SCOPED_TRACE(how == RecordSave::Merge ? "a save" : "the play data deleted");
+    ASSERT_EQ(platform::WriteTextLines(path, File(EncodeRecordLine(Values(5, true, true, 1000)))),
+              platform::FileStatus::Ok);
+    LoadPlayInfo();
+    ASSERT_EQ(platform::WriteTextLines(path, File(EncodeRecordLine(Values(9, true, true, 4000)))),
+              platform::FileStatus::Ok);
+    const QByteArray before = readBytes();
+    ui::AskedMessages().clear();
+    platform::ResetFileCalls();
+    platform::FailFileCallOf(platform::FileCall::Read, 1, EIO);
+    game.SavePlayInfo(how);
+    platform::StopWatchingFileCalls();
+    ASSERT_EQ(ui::AskedMessages().size(), 1u);
+    EXPECT_EQ(ui::AskedMessages()[0].prompt, RecordNotSavedMessage().prompt);
+    EXPECT_EQ(readBytes(), before);
+    EXPECT_EQ(game.story.StageReached, 5);
+  }
+}
+
+// --- two copies of the game on one data folder ------------------------------
+
+// Copy A waits with stage 5 reached while copy B clears stage 5 and saves;
+// however A saves afterwards, B's stage and the playing time of both stay,
+// and A holds what it wrote.
+struct LaterSave {
+  std::string name;
+  int stage;  // the stage A plays for a minute, before B saves
+  std::function<void(ScreenTest&)> save;  // what A does after B's save
+  bool onTitle;  // A waits on the title while B plays
+  int16_t reached;
+};
+void PrintTo(const LaterSave& c, std::ostream* os) { *os << c.name; }
+
+constexpr int F8 = ui::vbKeyF1 + 7, F9 = ui::vbKeyF1 + 8;
+
+class TwoCopiesRecord : public ScreenTest, public ::testing::WithParamInterface<LaterSave> {
+ protected:
+  void SetUp() override {
+    ScreenTest::SetUp();
+    QList<QStringList> blocks;
+    for (int n = 1; n <= LastStage; ++n) blocks << StageFromPicture(n, {"20@ 20Y"});
+    writeMap(blocks);
+    ASSERT_EQ(platform::WriteTextLines(path("PlayInfo.DAT"), File(EncodeRecordLine(Values(5, true, true, 1000)))),
+              platform::FileStatus::Ok);
+  }
+  playrecord::PlayRecordValues saved() {
+    return playrecord::DecodeRecordFile(platform::ReadRawLines(path("PlayInfo.DAT")).lines).values;
+  }
+};
+
+TEST_P(TwoCopiesRecord, ASaveAfterTheOtherCopySavedKeepsItsStageAndBothPlayingTimes) {
+  const LaterSave& c = GetParam();
+  startGame();
+  Story other;
+  other.DataDir = dir.path();
+  ASSERT_EQ(LoadPlayInfo(other), RecordRead::Read);
+
+  story().StageNo = static_cast<int16_t>(c.stage);
+  playStage(c.stage);
+  advance(60000);
+  if (c.onTitle) key(F8);
+  ASSERT_EQ(story().PlaySeconds, 1060);
+
+  other.StageReached = 6;
+  other.PlaySeconds += 300;
+  ASSERT_TRUE(SavePlayInfo(other));
+
+  bool ended = false;
+  try {
+    c.save(*this);
+  } catch (const ProgramEnded&) {
+    ended = true;
+  }
+  EXPECT_EQ(ended, c.onTitle) << "quitting from the title ends the program";
+  EXPECT_EQ(saved().StageReached, c.reached);
+  EXPECT_TRUE(saved().PlayTimeKnown);
+  EXPECT_EQ(saved().PlaySeconds, 1360);
+  EXPECT_EQ(story().StageReached, c.reached);
+  EXPECT_EQ(story().PlaySeconds, 1360);
+  EXPECT_EQ(ui::AskedMessages().size(), c.stage > 5 && c.stage < LastStage ? 1u : 0u) << "only the save question";
+}
+
+const LaterSave LaterSaves[] = {
+    {"F9 on the title", 5, [](ScreenTest&) { forms().Title().pressKey(F9); }, true, 6},
+    {"the title's close box", 5, [](ScreenTest&) { forms().Title().clickCloseBox(); }, true, 6},
+    {"Yes to the save question, back to the title", 7,
+     [](ScreenTest&) {
+       forms().Main().pressKey(F8);
+       // The title shows what was saved.
+       EXPECT_TRUE(forms().Title().Visible());
+       EXPECT_EQ(forms().Title().ComboStg->ListCount(), 7);
+     },
+     false, 7},
+    {"the ending", LastStage,
+     [](ScreenTest&) {
+       forms().Main().pressKey(ui::vbKeyRight);  // takes the only flower of the last stage
+       EXPECT_TRUE(forms().Ending().Visible());
+     },
+     false, LastStage},
+};
+INSTANTIATE_TEST_SUITE_P(Saves, TwoCopiesRecord, ::testing::ValuesIn(LaterSaves), CaseName());
 
 }  // namespace

@@ -2,7 +2,8 @@
 // map file again and again, killed at any moment and started again: a change a
 // copy reported as done is in the file afterwards, one it reported as failed
 // is not, and the file is always whole. And a copy that writes while others
-// start and sweep the folder: none of its changes fails. The copies are the
+// start and sweep the folder: none of its changes fails. And copies saving the
+// play record at once: none loses another's playing time. The copies are the
 // file layer alone (tests/programs/map_file_worker.cpp), real processes killed
 // with SIGKILL.
 #include <gtest/gtest.h>
@@ -15,6 +16,8 @@
 #include <optional>
 #include <random>
 
+#include "common/play_record.h"
+#include "common/play_record_codec.h"
 #include "platform/text_file.h"
 
 namespace {
@@ -204,4 +207,26 @@ TEST(TwoCopies, AWriterBesideManyCopiesStartingAndSweepingHasEveryChangeDone) {
   const QString broken = wholeness(file.readAll(), &found);
   ASSERT_TRUE(broken.isEmpty()) << "the map file is not whole: " << broken.toStdString();
   EXPECT_EQ(found[5], stateAfter(Changes - 1));
+}
+
+// Copies of the game saving the play record at the same moments: each save
+// reads the record under the folder's lock up to its rename, so no copy's
+// playing time is lost to another's save.
+TEST(TwoCopies, SavesOfThePlayRecordAtOnceKeepEveryCopysPlayingTime) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  constexpr int Copies = 3, Saves = 40;
+  QProcess copies[Copies];
+  for (QProcess& c : copies) {
+    c.start(QStringLiteral(MAP_FILE_WORKER), {"record", dir.path(), QString::number(Saves)});
+    ASSERT_TRUE(c.waitForStarted());
+  }
+  for (QProcess& c : copies) {
+    ASSERT_TRUE(c.waitForFinished(300000));
+    EXPECT_EQ(c.exitCode(), 0) << "a save failed";
+  }
+  const auto saved = playrecord::DecodeRecordFile(platform::ReadRawLines(PlayInfoPath(dir.path())).lines);
+  ASSERT_TRUE(saved.good);
+  EXPECT_TRUE(saved.values.PlayTimeKnown);
+  EXPECT_EQ(saved.values.PlaySeconds, Copies * Saves);
 }

@@ -14,6 +14,11 @@
 // Copies of the game starting one after another, as fast as they can: it
 // removes what interrupted writes left in the folder, again and again, until
 // it is killed.
+//
+//   map_file_worker record FOLDER COUNT
+//
+// A copy that reads the play record of the folder once, then plays a second
+// and saves it, COUNT times; it exits 1 when a save failed.
 #include <QByteArray>
 #include <QFileInfo>
 #include <cstdio>
@@ -22,6 +27,7 @@
 #include <unistd.h>
 
 #include "common/map_files.h"
+#include "common/play_record.h"
 #include "platform/text_file.h"
 
 namespace {
@@ -39,8 +45,18 @@ int main(int argc, char** argv) {
     const QString folder = QString::fromLocal8Bit(argv[2]);
     for (;;) platform::RemoveTempFiles(folder);
   }
+  if (argc == 4 && QByteArray(argv[1]) == "record") {
+    Story story;
+    story.DataDir = QString::fromLocal8Bit(argv[2]);
+    LoadPlayInfo(story);
+    for (long long i = std::atoll(argv[3]); i > 0; --i) {
+      ++story.PlaySeconds;
+      if (!SavePlayInfo(story)) return 1;
+    }
+    return 0;
+  }
   if (argc != 6) {
-    std::fprintf(stderr, "usage: %s MAP BLOCK FIRST COUNT REPORT | sweep FOLDER\n", argv[0]);
+    std::fprintf(stderr, "usage: %s MAP BLOCK FIRST COUNT REPORT | sweep FOLDER | record FOLDER COUNT\n", argv[0]);
     return 2;
   }
   const QString map = QString::fromLocal8Bit(argv[1]);
