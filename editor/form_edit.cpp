@@ -460,6 +460,7 @@ void FormEdit::EditStart() {
   EditorState& g = editor_;
   g.StageComment = platform::NowDateTimeText();
   EditInitialize();
+  storedSlot_.clear();
   const platform::TextRead file = platform::ReadTextLines(story_.MapFilePath);
   // A map file that could not be read may well hold the slot: the load then
   // decides, rather than the slot opening empty and its first save burying
@@ -516,22 +517,25 @@ void FormEdit::LoadStageData(int BlockNo) {
   g.LoadOK = -1;
 }
 
-bool FormEdit::SaveStageData(bool FirstFlw, int BgmSel) { return sayMapFileChange(writeStageBlock(FirstFlw, BgmSel)); }
+bool FormEdit::SaveStageData(bool FirstFlw, int BgmSel) {
+  return sayMapFileChange(writeStageBlock(EditStageBlock(editor_, FirstFlw, BgmSel)));
+}
 
-BlockChange FormEdit::writeStageBlock(bool FirstFlw, int BgmSel) {
-  EditorState& g = editor_;
+StageBlock FormEdit::shownStage() { return EditStageBlock(editor_, OptFirst[0]->Value(), VScrBGM->Value()); }
+
+BlockChange FormEdit::writeStageBlock(const StageBlock& stage) {
   const int16_t blockNo = story_.TestPlay ? 0 : story_.StageNo;
-  QList<QByteArray> lines;
-  for (const QString& line : stageBlockLines(EditStageBlock(g, FirstFlw, BgmSel), blockNo))
-    lines << platform::EncodeCp932(line);
-  return ReplaceBlock(story_.MapFilePath, blockNo, lines);
+  const QList<QByteArray> lines = storedBlockLines(stage, blockNo);
+  const BlockChange change = ReplaceBlock(story_.MapFilePath, blockNo, lines);
+  if (change == BlockChange::Done && !story_.TestPlay) storedSlot_ = lines;
+  return change;
 }
 
 bool FormEdit::saveSlot(bool warnIfUnplayable) {
   Renewal(false);
   story_.TestPlay = false;
   setMousePointer(ui::Pointer::Hourglass);
-  const BlockChange change = writeStageBlock(OptFirst[0]->Value(), VScrBGM->Value());
+  const BlockChange change = writeStageBlock(shownStage());
   setMousePointer(ui::Pointer::Default);
   // A save that did not reach the file keeps the mark, so leaving still asks;
   // the mark is back before the message says why.
@@ -545,9 +549,7 @@ bool FormEdit::saveSlot(bool warnIfUnplayable) {
   return true;
 }
 
-QString FormEdit::playProblem() {
-  return stageBlockProblem(EditStageBlock(editor_, OptFirst[0]->Value(), VScrBGM->Value()));
-}
+QString FormEdit::playProblem() { return stageBlockProblem(shownStage()); }
 
 // A block opened from a hand-made or imported file may hold what the play
 // screen refuses; it is stored all the same, so nothing is lost, but not
@@ -594,7 +596,7 @@ bool FormEdit::sayMapFileChange(BlockChange change) {
 
 void FormEdit::dropNewSlot() {
   setMousePointer(ui::Pointer::Hourglass);
-  sayMapFileChange(DeleteStageBlock(story_.MapFilePath, story_.StageNo));
+  sayMapFileChange(RemoveBlockIfUnchanged(story_.MapFilePath, story_.StageNo, storedSlot_));
   platform::DoEvents();
   setMousePointer(ui::Pointer::Default);
 }
@@ -656,17 +658,19 @@ void FormEdit::ComConvert_Click() {
     ui::MsgBox(U("このステージはテストプレイできません。\r") + problem, ui::vbOKOnly | ui::vbExclamation, U("エラー"));
     return;
   }
+  // The test plays the very block stored, and its end removes just that.
+  const StageBlock stage = shownStage();
   story_.TestPlay = true;
   music_.StopBgm();
   setMousePointer(ui::Pointer::Hourglass);
-  const bool saved = SaveStageData(OptFirst[0]->Value(), VScrBGM->Value());
+  const bool saved = sayMapFileChange(writeStageBlock(stage));
   setMousePointer(ui::Pointer::Default);
   // A test whose block did not reach the file does not start.
   if (!saved) {
     story_.TestPlay = false;
     return;
   }
-  flow_.StartTestPlay(EditStageBlock(editor_, OptFirst[0]->Value(), VScrBGM->Value()));
+  flow_.StartTestPlay(stage);
 }
 
 void FormEdit::mnuTestPlay_Click(int Index) {

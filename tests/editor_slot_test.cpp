@@ -305,6 +305,42 @@ TEST_F(EditorSlotTest, BackOnANewUnchangedSlotOffersToDropIt) {
   EXPECT_FALSE(story().TestPlay);
 }
 
+// Two copies of the game on one data folder: this one opens empty slot 7,
+// which stores its first block at once; the other opens slot 7 too and stores
+// a stage there, or deletes it. Leaving this copy's new, unchanged slot takes
+// away its own first block only: what the other copy left stays byte for
+// byte, with no word beyond the notice of the drop.
+TEST_F(EditorSlotTest, DroppingANewSlotLeavesWhatAnotherCopyStoredThere) {
+  struct Case {
+    const char* name;
+    std::function<void()> leave;
+    bool programEnds;
+  };
+  const Case cases[] = {
+      {"戻る", [this] { ed().ComEnd->click(); }, false},
+      {"Esc", [this] { ed().pressKey(vbKeyEscape); }, false},
+      {"the close box", [this] { ed().clickCloseBox(); }, true},
+  };
+  const QStringList stored = StageFromPicture(7, {"20@ 20S"}, 1, 2, "other copy");
+  // The slot window shown after 戻る finds every map file: nothing to announce.
+  for (int n = 2; n <= 5; ++n) writeMap({}, QString("YourMD%1.DAT").arg(n, 2, 10, QChar('0')));
+  for (const Case& c : cases) {
+    for (const bool deleted : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (deleted ? ", the slot deleted" : ", a stage stored"));
+      writeUserMap({StageFromPicture(5, {"20@"})});
+      openSlot(7);
+      ASSERT_EQ(editor().NewStage, -1);
+      otherCopy(7, deleted ? QStringList() : stored);
+      const QByteArray before = bytes(mapPath());
+      answers = {vbOK};
+      EXPECT_EQ(endsTheProgram(c.leave), c.programEnds);
+      EXPECT_FALSE(ed().Visible());
+      EXPECT_EQ(bytes(mapPath()), before);
+      EXPECT_EQ(prompts(), QStringList{QString::fromUtf8(kDropNew)});
+    }
+  }
+}
+
 TEST_F(EditorSlotTest, BackWithChangesAsksToSave) {
   const struct {
     int answer;

@@ -32,11 +32,7 @@ class SlotWindowTest : public SlotTest {
   }
   // Another copy of the game stores `block` as slot `slot` of map file `map`,
   // or with no block deletes the slot.
-  void otherCopy(int map, int slot, const QStringList& block) {
-    QList<QByteArray> raw;
-    for (const QString& l : block) raw << platform::EncodeCp932(l);
-    ASSERT_EQ(ReplaceBlock(userMap(map), static_cast<int16_t>(slot), raw), BlockChange::Done);
-  }
+  void otherCopy(int map, int slot, const QStringList& block) { StoreAsAnotherCopy(userMap(map), slot, block); }
   QStringList shownCaptions(FormSelect& s) {
     QStringList out;
     for (int i = 1; i <= 30; ++i) out << s.OptStage[i]->text();
