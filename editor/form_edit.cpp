@@ -456,7 +456,7 @@ void FormEdit::mnuComment_Click() {
 
 // ---- Slot editing and storage ----
 
-void FormEdit::EditStart() {
+bool FormEdit::EditStart(bool chosenStored) {
   EditorState& g = editor_;
   g.StageComment = platform::NowDateTimeText();
   EditInitialize();
@@ -470,9 +470,13 @@ void FormEdit::EditStart() {
   // A damaged slot opens empty and is never new: its save is refused with
   // the damaged file's message, and leaving removes nothing.
   const bool found = slot != SlotBlock::Empty;
-  if (slot == SlotBlock::Stored) {
+  // A stage the slot window showed that has gone since is no new slot: the
+  // load says it is not there.
+  if (slot == SlotBlock::Stored || (chosenStored && slot == SlotBlock::Empty)) {
     setMousePointer(ui::Pointer::Hourglass);
-    LoadStageData(story_.StageNo);
+    const bool loaded = LoadStageData(story_.StageNo);
+    setMousePointer(ui::Pointer::Default);
+    if (!loaded) return false;
   }
   setMousePointer(ui::Pointer::Hourglass);
   const bool saved = saveSlot(false);
@@ -486,23 +490,31 @@ void FormEdit::EditStart() {
     Show();
     warnUnplayable();
   }
+  return true;
 }
 
-void FormEdit::LoadStageData(int BlockNo) {
+bool FormEdit::LoadStageData(int BlockNo) {
   EditorState& g = editor_;
+  g.LoadOK = 0;
   const platform::TextRead file = platform::ReadTextLines(story_.MapFilePath);
+  if (file.status == platform::FileStatus::NoRead || file.status == platform::FileStatus::TooLarge)
+    return sayMapFileChange(BlockChange::ReadFailed);
   // A block that cannot be told apart from its neighbours is not loaded.
-  if (SlotBlockOf(MapBlocksOf(file.lines), BlockNo) == SlotBlock::Damaged) {
-    g.LoadOK = 0;
-    sayMapFileChange(BlockChange::EndMissing);
-    return;
-  }
+  if (SlotBlockOf(MapBlocksOf(file.lines), BlockNo) == SlotBlock::Damaged)
+    return sayMapFileChange(BlockChange::EndMissing);
+  // A block that is not there was never stored (the map file refused the
+  // first save of a new slot) or another copy of the game has removed it.
   const FoundBlock found = findBlockForPlay(file.lines, BlockNo);
-  if (found.status != BlockSearch::Found || found.block.lineCount < StageBlockContentLines) {
-    g.LoadOK = 0;
-    ui::MsgBox(U("データのロードに失敗しました。\r強制終了します。"), ui::vbOKOnly | ui::vbCritical, U("致命的なエラー"));
-    flow_.EndProgram(ExitFatalError);
+  if (found.status != BlockSearch::Found) {
+    ui::MsgBox(U("データが見つかりません。"), ui::vbOKOnly, U("エラー"));
+    return false;
   }
+  if (found.block.lineCount < StageBlockContentLines) {
+    ui::MsgBox(U("データのロードに失敗しました。"), ui::vbOKOnly | ui::vbCritical, U("エラー"));
+    return false;
+  }
+  // Cleared only now, so a block that cannot be loaded leaves the stage shown.
+  EditInitialize();
   const EditControls controls = LoadEditLayers(found.block, g);
   for (int i = 0; i < EditCells; ++i) {
     PicEdit[i]->setPicture(ElementPicture(TextValue(g.EditFloor[i].toStdString())));
@@ -515,6 +527,7 @@ void FormEdit::LoadStageData(int BlockNo) {
   LabelBGM->setCaption(QStringLiteral("BGM No. ") + QString::number(controls.bgm));
   showCounters();
   g.LoadOK = -1;
+  return true;
 }
 
 bool FormEdit::SaveStageData(bool FirstFlw, int BgmSel) {
@@ -564,8 +577,7 @@ void FormEdit::warnUnplayable() {
 void FormEdit::ComSave_Click() { saveSlot(); }
 
 void FormEdit::ComLoad_Click() {
-  EditInitialize();
-  LoadStageData(story_.StageNo);
+  if (!LoadStageData(story_.StageNo)) return;
   LabelComment->setCaption(editor_.StageComment);
   LabelComment->adjustSize();
 }

@@ -84,9 +84,15 @@ class FormEdit : public ui::Form {
   void ComBGMTestStop_Click();
   void mnuComment_Click();
 
-  // Slot editing and storage.
-  void EditStart();
-  void LoadStageData(int BlockNo);
+  // Slot editing and storage. EditStart opens slot StageNo of MapFilePath;
+  // `chosenStored`: the slot window showed a stage there. False when the
+  // slot cannot be opened, said: its block cannot be read whole, or the
+  // stage shown has gone since (another copy of the game removed it).
+  bool EditStart(bool chosenStored = false);
+  // Reads block BlockNo in place of the stage shown (EditInitialize, then
+  // the block). False when it cannot be read whole, said: the stage shown
+  // then stays as it is.
+  bool LoadStageData(int BlockNo);
   // Stores the stage as the slot's block (the test block 00 during a test
   // play): the old block goes and the new one is appended at the end of the
   // map file, in one rewrite. False when the file did not change (its message

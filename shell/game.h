@@ -40,5 +40,8 @@ class Game : public GameParts, public ScreenFlow {
   void SettingsChanged() override;
 
  private:
-  void playStart();
+  // False when the stage could not be read after all (said).
+  bool playStart();
+  // The slot window, shown modally: true when a slot was chosen.
+  bool chooseSlot();
 };

@@ -190,6 +190,7 @@ void FormSelect::ComOK_Click() {
     return;
   }
   if (!slotCanBeOpened(ShownMap(), slot)) return;
+  slots_.ChosenStored = !IsEmptySlotCaption(slots_.StageCaption[ShownMap()][slot]);
   Hide();
   g.MapFilePath = MapFileOf(g.DataDir, ShownMap());
 }

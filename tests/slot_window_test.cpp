@@ -684,6 +684,45 @@ TEST_F(SlotWindowTest, ASlotOfADamagedMapFileIsRefusedForEditingAndTheGameGoesOn
   }
 }
 
+// Another copy of the game deletes the slot chosen between the slot window's
+// OK and the read of its block, by the editor or by the play screen: that is
+// said, the slot window comes back and shows the slot empty, and the game goes
+// on. No new stage takes the place of the one that has gone.
+TEST_F(SlotWindowTest, ASlotDeletedBetweenTheWindowAndItsReadIsSaidAndTheWindowComesBack) {
+  const struct {
+    const char* name;
+    int16_t mode;
+  } cases[] = {{"editing", ScreenEditStages}, {"user play", ScreenUserPlay}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    writeUserMap(1, {SlotStage(3, "alpha"), SlotStage(7, "")});
+    QByteArray afterDeletion;
+    QStringList shownAgain;
+    ui::SetModalResponder("FormSelect", [&](ui::Form& f) {
+      auto& s = static_cast<FormSelect&>(f);
+      if (afterDeletion.isEmpty()) {
+        s.HScrMap->setValue(1);
+        s.OptStage[3]->setValue(true);
+        ui::AskedMessages().clear();
+        s.ComOK_Click();
+        otherCopy(1, 3, {});
+        afterDeletion = bytes(userMap(1));
+        return;
+      }
+      shownAgain << s.OptStage[3]->text();
+      s.ComCancel_Click();
+    });
+    EXPECT_NO_THROW(game().GoToScreen(c.mode));
+    EXPECT_EQ(shownAgain, QStringList{empty(3)}) << "the slot window came back once";
+    EXPECT_EQ(prompts(), QStringList{U("データが見つかりません。")});
+    for (const auto& m : ui::AskedMessages()) EXPECT_EQ(m.title, U("エラー"));
+    EXPECT_FALSE(forms().Edit().Visible());
+    EXPECT_FALSE(forms().Main().Visible());
+    EXPECT_TRUE(forms().Title().Visible());
+    EXPECT_EQ(bytes(userMap(1)), afterDeletion);
+  }
+}
+
 // A stored stage the play screen cannot play (here a ground row of unknown
 // codes) is refused in the slot window with the play screen's words, instead
 // of the game ending after them; another slot then plays.
