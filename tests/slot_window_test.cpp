@@ -684,6 +684,39 @@ TEST_F(SlotWindowTest, ASlotOfADamagedMapFileIsRefusedForEditingAndTheGameGoesOn
   }
 }
 
+// A slot this window has just emptied, by its delete or by the clear-all,
+// opens in the editor as the empty slot it now is: a new stage, nothing said.
+TEST_F(SlotWindowTest, ASlotEmptiedInTheWindowOpensForEditingAsANewStage) {
+  const struct {
+    const char* name;
+    std::function<void(FormSelect&)> empty;
+  } cases[] = {
+      {"deleted", [](FormSelect& s) { s.ComDelete_Click(); }},
+      {"cleared with the rest", [](FormSelect& s) { s.mnuAllClear->click(); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    writeUserMap(1, {SlotStage(3, "alpha"), SlotStage(7, "")});
+    forms().Edit().Hide();
+    QStringList said;
+    ui::SetModalResponder("FormSelect", [&](ui::Form& f) {
+      auto& s = static_cast<FormSelect&>(f);
+      s.HScrMap->setValue(1);
+      s.OptStage[7]->setValue(true);
+      c.empty(s);
+      ui::AskedMessages().clear();
+      s.ComOK_Click();
+      said = prompts();
+      if (s.Visible()) s.ComCancel_Click();
+    });
+    game().GoToScreen(ScreenEditStages);
+    EXPECT_EQ(said, QStringList());
+    EXPECT_TRUE(forms().Edit().Visible());
+    EXPECT_EQ(editor().NewStage, -1);
+    EXPECT_EQ(story().StageNo, 7);
+  }
+}
+
 // Another copy of the game deletes the slot chosen between the slot window's
 // OK and the read of its block, by the editor or by the play screen: that is
 // said, the slot window comes back and shows the slot empty, and the game goes
