@@ -115,6 +115,21 @@ BlockChange DeleteStageBlock(const QString& MapFilePath, int16_t BlockNo) { retu
 
 BlockChange RemoveBlock(int16_t BlockNo, const QString& MapPath) { return ReplaceBlock(MapPath, BlockNo, {}); }
 
+BlockChange RemoveBlockIfUnchanged(const QString& MapPath, int16_t BlockNo, const QList<QByteArray>& stored) {
+  // The removal takes the lock again at no cost: no other copy stores the
+  // slot between the look and the rename.
+  const platform::FileChangeLock lock(MapPath);
+  if (!lock.held()) return BlockChange::WriteFailed;
+  const platform::RawRead in = platform::ReadRawLines(MapPath);
+  if (in.status == platform::FileStatus::NotFound) return BlockChange::Done;
+  if (in.status != platform::FileStatus::Ok) return BlockChange::ReadFailed;
+  std::vector<QList<QByteArray>> held;
+  for (const MapBlock& b : MapBlocksOf(in.lines).blocks)
+    if (b.no == BlockNo) held.push_back(in.lines.mid(b.head, b.end - b.head));
+  if (held.size() != 1 || held.front() != stored) return BlockChange::Done;
+  return ReplaceBlock(MapPath, BlockNo, {});
+}
+
 PickedBlock PickUpBlock(const QString& MapPath, int16_t BlockNo) {
   const platform::RawRead in = platform::ReadRawLines(MapPath);
   if (in.status != platform::FileStatus::Ok) {

@@ -50,6 +50,12 @@ ReplacedLines ReplaceBlockLines(const QList<QByteArray>& lines, int16_t BlockNo,
 BlockChange DeleteStageBlock(const QString& MapFilePath, int16_t BlockNo);
 BlockChange RemoveBlock(int16_t BlockNo, const QString& MapPath);
 
+// Removes block BlockNo while the file still holds it exactly as `stored`, the
+// lines this copy of the game stored there; a block another copy stored in
+// its place since, or none, is left as it is, and that is Done too. The look
+// and the removal share one hold of the map file's lock.
+BlockChange RemoveBlockIfUnchanged(const QString& MapPath, int16_t BlockNo, const QList<QByteArray>& stored);
+
 // Block BlockNo of a map file, head to end line as it stands there, the first
 // one where there are two; no lines when the file holds no such block. A
 // damaged block BlockNo is EndMissing, a file that could not be read

@@ -5,6 +5,7 @@
 
 #include "common/codes.h"
 #include "common/map_blocks.h"
+#include "platform/text_file.h"
 
 namespace {
 
@@ -174,5 +175,11 @@ QStringList stageBlockLines(const StageBlock& block, int blockNo) {
   lines << block.comment << block.heroLine << block.stoneList << block.yellowList << block.redList
         << block.pxList << block.holeList << block.firstFlowerLine << block.bgmLine;
   lines << QStringLiteral("END") + head;
+  return lines;
+}
+
+QList<QByteArray> storedBlockLines(const StageBlock& block, int blockNo) {
+  QList<QByteArray> lines;
+  for (const QString& line : stageBlockLines(block, blockNo)) lines << platform::EncodeCp932(line);
   return lines;
 }

@@ -3,6 +3,8 @@
 // stage-unit file. "@NN", ten ground rows, the comment, the hero's cell, the
 // stone, yellow, red and PX lists, the hole list, the first flower, the BGM
 // track, "END@NN". Lines here are already decoded from the file's code page.
+#include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -60,3 +62,6 @@ void loadBoard(const StageBlock& block, Board& b, QString* bgmText);
 
 // The 21 lines of a block numbered blockNo, head "@NN" to "END@NN".
 QStringList stageBlockLines(const StageBlock& block, int blockNo);
+// The same lines as a map file holds them, in its code page: the bytes a
+// store of the block writes.
+QList<QByteArray> storedBlockLines(const StageBlock& block, int blockNo);

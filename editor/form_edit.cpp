@@ -456,10 +456,11 @@ void FormEdit::mnuComment_Click() {
 
 // ---- Slot editing and storage ----
 
-void FormEdit::EditStart() {
+bool FormEdit::EditStart(bool chosenStored) {
   EditorState& g = editor_;
   g.StageComment = platform::NowDateTimeText();
   EditInitialize();
+  storedSlot_.clear();
   const platform::TextRead file = platform::ReadTextLines(story_.MapFilePath);
   // A map file that could not be read may well hold the slot: the load then
   // decides, rather than the slot opening empty and its first save burying
@@ -469,9 +470,13 @@ void FormEdit::EditStart() {
   // A damaged slot opens empty and is never new: its save is refused with
   // the damaged file's message, and leaving removes nothing.
   const bool found = slot != SlotBlock::Empty;
-  if (slot == SlotBlock::Stored) {
+  // A stage the slot window showed that has gone since is no new slot: the
+  // load says it is not there.
+  if (slot == SlotBlock::Stored || (chosenStored && slot == SlotBlock::Empty)) {
     setMousePointer(ui::Pointer::Hourglass);
-    LoadStageData(story_.StageNo);
+    const bool loaded = LoadStageData(story_.StageNo);
+    setMousePointer(ui::Pointer::Default);
+    if (!loaded) return false;
   }
   setMousePointer(ui::Pointer::Hourglass);
   const bool saved = saveSlot(false);
@@ -485,23 +490,31 @@ void FormEdit::EditStart() {
     Show();
     warnUnplayable();
   }
+  return true;
 }
 
-void FormEdit::LoadStageData(int BlockNo) {
+bool FormEdit::LoadStageData(int BlockNo) {
   EditorState& g = editor_;
+  g.LoadOK = 0;
   const platform::TextRead file = platform::ReadTextLines(story_.MapFilePath);
+  if (file.status == platform::FileStatus::NoRead || file.status == platform::FileStatus::TooLarge)
+    return sayMapFileChange(BlockChange::ReadFailed);
   // A block that cannot be told apart from its neighbours is not loaded.
-  if (SlotBlockOf(MapBlocksOf(file.lines), BlockNo) == SlotBlock::Damaged) {
-    g.LoadOK = 0;
-    sayMapFileChange(BlockChange::EndMissing);
-    return;
-  }
+  if (SlotBlockOf(MapBlocksOf(file.lines), BlockNo) == SlotBlock::Damaged)
+    return sayMapFileChange(BlockChange::EndMissing);
+  // A block that is not there was never stored (the map file refused the
+  // first save of a new slot) or another copy of the game has removed it.
   const FoundBlock found = findBlockForPlay(file.lines, BlockNo);
-  if (found.status != BlockSearch::Found || found.block.lineCount < StageBlockContentLines) {
-    g.LoadOK = 0;
-    ui::MsgBox(U("データのロードに失敗しました。\r強制終了します。"), ui::vbOKOnly | ui::vbCritical, U("致命的なエラー"));
-    flow_.EndProgram(ExitFatalError);
+  if (found.status != BlockSearch::Found) {
+    ui::MsgBox(U("データが見つかりません。"), ui::vbOKOnly, U("エラー"));
+    return false;
   }
+  if (found.block.lineCount < StageBlockContentLines) {
+    ui::MsgBox(U("データのロードに失敗しました。"), ui::vbOKOnly | ui::vbCritical, U("エラー"));
+    return false;
+  }
+  // Cleared only now, so a block that cannot be loaded leaves the stage shown.
+  EditInitialize();
   const EditControls controls = LoadEditLayers(found.block, g);
   for (int i = 0; i < EditCells; ++i) {
     PicEdit[i]->setPicture(ElementPicture(TextValue(g.EditFloor[i].toStdString())));
@@ -514,24 +527,28 @@ void FormEdit::LoadStageData(int BlockNo) {
   LabelBGM->setCaption(QStringLiteral("BGM No. ") + QString::number(controls.bgm));
   showCounters();
   g.LoadOK = -1;
+  return true;
 }
 
-bool FormEdit::SaveStageData(bool FirstFlw, int BgmSel) { return sayMapFileChange(writeStageBlock(FirstFlw, BgmSel)); }
+bool FormEdit::SaveStageData(bool FirstFlw, int BgmSel) {
+  return sayMapFileChange(writeStageBlock(EditStageBlock(editor_, FirstFlw, BgmSel)));
+}
 
-BlockChange FormEdit::writeStageBlock(bool FirstFlw, int BgmSel) {
-  EditorState& g = editor_;
+StageBlock FormEdit::shownStage() { return EditStageBlock(editor_, OptFirst[0]->Value(), VScrBGM->Value()); }
+
+BlockChange FormEdit::writeStageBlock(const StageBlock& stage) {
   const int16_t blockNo = story_.TestPlay ? 0 : story_.StageNo;
-  QList<QByteArray> lines;
-  for (const QString& line : stageBlockLines(EditStageBlock(g, FirstFlw, BgmSel), blockNo))
-    lines << platform::EncodeCp932(line);
-  return ReplaceBlock(story_.MapFilePath, blockNo, lines);
+  const QList<QByteArray> lines = storedBlockLines(stage, blockNo);
+  const BlockChange change = ReplaceBlock(story_.MapFilePath, blockNo, lines);
+  if (change == BlockChange::Done && !story_.TestPlay) storedSlot_ = lines;
+  return change;
 }
 
 bool FormEdit::saveSlot(bool warnIfUnplayable) {
   Renewal(false);
   story_.TestPlay = false;
   setMousePointer(ui::Pointer::Hourglass);
-  const BlockChange change = writeStageBlock(OptFirst[0]->Value(), VScrBGM->Value());
+  const BlockChange change = writeStageBlock(shownStage());
   setMousePointer(ui::Pointer::Default);
   // A save that did not reach the file keeps the mark, so leaving still asks;
   // the mark is back before the message says why.
@@ -545,9 +562,7 @@ bool FormEdit::saveSlot(bool warnIfUnplayable) {
   return true;
 }
 
-QString FormEdit::playProblem() {
-  return stageBlockProblem(EditStageBlock(editor_, OptFirst[0]->Value(), VScrBGM->Value()));
-}
+QString FormEdit::playProblem() { return stageBlockProblem(shownStage()); }
 
 // A block opened from a hand-made or imported file may hold what the play
 // screen refuses; it is stored all the same, so nothing is lost, but not
@@ -562,8 +577,7 @@ void FormEdit::warnUnplayable() {
 void FormEdit::ComSave_Click() { saveSlot(); }
 
 void FormEdit::ComLoad_Click() {
-  EditInitialize();
-  LoadStageData(story_.StageNo);
+  if (!LoadStageData(story_.StageNo)) return;
   LabelComment->setCaption(editor_.StageComment);
   LabelComment->adjustSize();
 }
@@ -594,7 +608,7 @@ bool FormEdit::sayMapFileChange(BlockChange change) {
 
 void FormEdit::dropNewSlot() {
   setMousePointer(ui::Pointer::Hourglass);
-  sayMapFileChange(DeleteStageBlock(story_.MapFilePath, story_.StageNo));
+  sayMapFileChange(RemoveBlockIfUnchanged(story_.MapFilePath, story_.StageNo, storedSlot_));
   platform::DoEvents();
   setMousePointer(ui::Pointer::Default);
 }
@@ -656,17 +670,19 @@ void FormEdit::ComConvert_Click() {
     ui::MsgBox(U("このステージはテストプレイできません。\r") + problem, ui::vbOKOnly | ui::vbExclamation, U("エラー"));
     return;
   }
+  // The test plays the very block stored, and its end removes just that.
+  const StageBlock stage = shownStage();
   story_.TestPlay = true;
   music_.StopBgm();
   setMousePointer(ui::Pointer::Hourglass);
-  const bool saved = SaveStageData(OptFirst[0]->Value(), VScrBGM->Value());
+  const bool saved = sayMapFileChange(writeStageBlock(stage));
   setMousePointer(ui::Pointer::Default);
   // A test whose block did not reach the file does not start.
   if (!saved) {
     story_.TestPlay = false;
     return;
   }
-  flow_.StartTestPlay(EditStageBlock(editor_, OptFirst[0]->Value(), VScrBGM->Value()));
+  flow_.StartTestPlay(stage);
 }
 
 void FormEdit::mnuTestPlay_Click(int Index) {

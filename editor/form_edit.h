@@ -2,12 +2,15 @@
 // The stage editor window: the 10 x 10 grid with its ground and object layers,
 // the palette and the two brushes, the first flower, the music number and the
 // comment, saving and reloading the slot's block, leaving, and the test play.
+#include <QByteArray>
 #include <QImage>
+#include <QList>
 #include <array>
 
 #include "common/map_files.h"
 #include "common/music.h"
 #include "common/screen_flow.h"
+#include "common/stage_block.h"
 #include "common/story.h"
 #include "editor/editor_state.h"
 #include "ui/controls.h"
@@ -81,9 +84,15 @@ class FormEdit : public ui::Form {
   void ComBGMTestStop_Click();
   void mnuComment_Click();
 
-  // Slot editing and storage.
-  void EditStart();
-  void LoadStageData(int BlockNo);
+  // Slot editing and storage. EditStart opens slot StageNo of MapFilePath;
+  // `chosenStored`: the slot window showed a stage there. False when the
+  // slot cannot be opened, said: its block cannot be read whole, or the
+  // stage shown has gone since (another copy of the game removed it).
+  bool EditStart(bool chosenStored = false);
+  // Reads block BlockNo in place of the stage shown (EditInitialize, then
+  // the block). False when it cannot be read whole, said: the stage shown
+  // then stays as it is.
+  bool LoadStageData(int BlockNo);
   // Stores the stage as the slot's block (the test block 00 during a test
   // play): the old block goes and the new one is appended at the end of the
   // map file, in one rewrite. False when the file did not change (its message
@@ -114,8 +123,10 @@ class FormEdit : public ui::Form {
   // "記憶": false when the save failed; the stage then stays modified. A stage
   // stored that cannot be played is warned of unless something else says so.
   bool saveSlot(bool warnIfUnplayable = true);
+  // The stage as shown, with the first flower and the music number.
+  StageBlock shownStage();
   // The rewrite of SaveStageData, saying nothing.
-  BlockChange writeStageBlock(bool FirstFlw, int BgmSel);
+  BlockChange writeStageBlock(const StageBlock& stage);
   bool saveOnLeaving();
   // What keeps the play screen from playing the editor's stage; empty when nothing.
   QString playProblem();
@@ -124,4 +135,7 @@ class FormEdit : public ui::Form {
   // True when the map file changed; else says why not.
   bool sayMapFileChange(BlockChange change);
   std::array<QImage, ElmCount> elmImage_;
+  // The lines the last store of the slot wrote: dropping a new slot takes
+  // away this and nothing another copy of the game stored there since.
+  QList<QByteArray> storedSlot_;
 };

@@ -206,7 +206,7 @@ QImage FormMain::standingPicture(int facing) const {
 // ---------------------------------------------------------------------------
 // Stage set-up.
 
-void FormMain::InitialTreat(StageSource source) {
+bool FormMain::InitialTreat(StageSource source) {
   const Story& g = story_;
   TimerAns.setEnabled(false);
   ImgGuide->setVisibleFlag(false);
@@ -227,7 +227,7 @@ void FormMain::InitialTreat(StageSource source) {
   resetTryState(session_.board());
 
   PicMain->resizeTwips(10 * cellW(), 10 * cellH());
-  BuildStageMap(g.StageNo, source);
+  if (!BuildStageMap(g.StageNo, source)) return false;
   platform::DoEvents();
 
   auto centre = [&](ui::Label* l) {
@@ -253,11 +253,12 @@ void FormMain::InitialTreat(StageSource source) {
   music_.PlayBgm();
   ShowStageIntro();
   mnuAns->setEnabled(g.UserMapPlay == -1 && !g.TestPlay);
+  return true;
 }
 
-void FormMain::BuildStageMap(int16_t BlockNo, StageSource source) {
+bool FormMain::BuildStageMap(int16_t BlockNo, StageSource source) {
   QString rows[10];
-  ReadStageBlock(rows, BlockNo, source);
+  if (!ReadStageBlock(rows, BlockNo, source)) return false;
   Board& g = session_.board();
   for (int r = 0; r < 10; ++r) {
     for (int c = 0; c < 10; ++c) {
@@ -268,15 +269,20 @@ void FormMain::BuildStageMap(int16_t BlockNo, StageSource source) {
   }
   PaintAllShoreEdges();
   PlaceStagePieces();
+  return true;
 }
 
-void FormMain::ReadStageBlock(QString Rows[10], int16_t BlockNo, StageSource source) {
+bool FormMain::ReadStageBlock(QString Rows[10], int16_t BlockNo, StageSource source) {
   Board& g = session_.board();
   g.StoneTotal = g.YellowTotal = g.RedTotal = g.PxTotal = 0;
   // Another copy of the game may change the map file while this play lasts,
   // the test block above all, which every copy's test play writes: a retry
   // plays the stage this play began with.
-  if (source == StageSource::MapFile || !session_.PlayedBlock()) session_.setPlayedBlock(readPlayBlock(BlockNo));
+  if (source == StageSource::MapFile || !session_.PlayedBlock()) {
+    const std::optional<StageBlock> read = readPlayBlock(BlockNo);
+    if (!read) return false;
+    session_.setPlayedBlock(*read);
+  }
   const StageBlock& block = *session_.PlayedBlock();
 
   QString bgm;
@@ -285,24 +291,33 @@ void FormMain::ReadStageBlock(QString Rows[10], int16_t BlockNo, StageSource sou
   const int next = g.NextFlower == 1 ? NextPictureRed : NextPictureYellow;
   PicNext->setPicture(PicElm[(g.YellowTotal + g.RedTotal > 0) ? next : NextPictureEmpty]);
   music_.BgmNo = bgm;
+  return true;
 }
 
-StageBlock FormMain::readPlayBlock(int16_t BlockNo) {
+std::optional<StageBlock> FormMain::readPlayBlock(int16_t BlockNo) {
   const int wanted = story_.TestPlay ? 0 : BlockNo;
   const platform::TextRead file = platform::ReadTextLines(story_.MapFilePath);
-  auto fail = [this](const QString& text, int style) {
-    ui::MsgBox(text, style, QString::fromUtf8("エラー"));
-    flow_.EndProgram(ExitFatalError);
-  };
-  if (file.status == platform::FileStatus::NotFound)
-    fail(QString::fromUtf8("データが見つかりません。"), ui::vbOKOnly);
-  if (file.status == platform::FileStatus::NoRead || file.status == platform::FileStatus::TooLarge)
-    fail(QString::fromUtf8("マップファイルが読めません。"), ui::vbOKOnly | ui::vbCritical);
-  const FoundBlock found = findBlockForPlay(file.lines, wanted);
-  if (found.status == BlockSearch::NotFound) fail(QString::fromUtf8("データが見つかりません。"), ui::vbOKOnly);
-  const QString problem = validateStageBlock(found.block);
-  if (!problem.isEmpty()) fail(problem, ui::vbOKOnly | ui::vbCritical);
-  return found.block;
+  const QString notFound = QString::fromUtf8("データが見つかりません。");
+  QString said;
+  int style = ui::vbOKOnly;
+  FoundBlock found;
+  if (file.status == platform::FileStatus::NotFound) {
+    said = notFound;
+  } else if (file.status == platform::FileStatus::NoRead || file.status == platform::FileStatus::TooLarge) {
+    said = QString::fromUtf8("マップファイルが読めません。");
+    style |= ui::vbCritical;
+  } else {
+    found = findBlockForPlay(file.lines, wanted);
+    said = found.status == BlockSearch::NotFound ? notFound : validateStageBlock(found.block);
+    if (found.status == BlockSearch::Found) style |= ui::vbCritical;
+  }
+  if (said.isEmpty()) return found.block;
+  ui::MsgBox(said, style, QString::fromUtf8("エラー"));
+  // A user stage is one of the player's files, which another copy of the game
+  // may change at any moment: the slot window comes back instead. The story
+  // has nowhere to go without its stage.
+  if (story_.UserMapPlay != -1 || story_.TestPlay) flow_.EndProgram(ExitFatalError);
+  return std::nullopt;
 }
 
 void FormMain::PlaceStagePieces() {

@@ -5,6 +5,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "common/board.h"
 #include "common/codes.h"
@@ -80,9 +81,12 @@ class FormMain : public ui::Form {
 
   // Stage set-up and intro. A play begins with its stage read from the map
   // file; a retry of the same stage builds again from the block read then.
+  // False when a user stage could not be read after all (another copy of the
+  // game may have removed it since the slot window looked): that is said, and
+  // nothing is built or heard.
   enum class StageSource { MapFile, PlayedBlock };
-  void InitialTreat(StageSource source = StageSource::MapFile);
-  void BuildStageMap(int16_t BlockNo, StageSource source = StageSource::MapFile);
+  bool InitialTreat(StageSource source = StageSource::MapFile);
+  bool BuildStageMap(int16_t BlockNo, StageSource source = StageSource::MapFile);
   void TimerStageOpen_Timer();
   void Form_Load() override;
 
@@ -121,10 +125,11 @@ class FormMain : public ui::Form {
   int16_t ZubFrameDir = 0;
 
   // Stage set-up and intro.
-  void ReadStageBlock(QString Rows[10], int16_t BlockNo, StageSource source);
-  // Block BlockNo of the map file, or the test block in a test play; a block
-  // that cannot be found or played ends the program after its message.
-  StageBlock readPlayBlock(int16_t BlockNo);
+  bool ReadStageBlock(QString Rows[10], int16_t BlockNo, StageSource source);
+  // Block BlockNo of the map file, or the test block in a test play. A block
+  // that cannot be found or played is said; in story play the program then
+  // ends, in user play nothing comes back and the game goes on.
+  std::optional<StageBlock> readPlayBlock(int16_t BlockNo);
   void PlaceStagePieces();
   void HideStagePieces();
   void ShowStagePieces();

@@ -2,6 +2,7 @@
 // the "戻る" button of a test play or a user play.
 #include "common/game_caption.h"
 #include "common/map_files.h"
+#include "common/stage_block.h"
 #include "play/form_main.h"
 #include "platform/clock.h"
 #include "ui/msgbox.h"
@@ -20,9 +21,14 @@ bool askToSave(int buttons, Story& g, ScreenFlow& flow) {
   return true;
 }
 
-// The test block leaves the map file with the test; a removal that failed is said.
-void deleteTestBlock(const Story& g) {
-  const BlockChange change = DeleteStageBlock(g.MapFilePath, 0);
+// The test block leaves the map file with a test play, unless another copy of
+// the game has stored its own test block since; 戻る of a user play takes a
+// test block left in the file. A removal that failed is said.
+void deleteTestBlock(const Story& g, const PlaySession& play) {
+  const std::optional<StageBlock>& tested = play.PlayedBlock();
+  const BlockChange change = g.TestPlay && tested
+                                 ? RemoveBlockIfUnchanged(g.MapFilePath, 0, storedBlockLines(*tested, 0))
+                                 : DeleteStageBlock(g.MapFilePath, 0);
   if (change != BlockChange::Done) ui::MsgBox(MapFileMessage(g.MapFilePath, change));
 }
 }  // namespace
@@ -64,7 +70,7 @@ void FormMain::Form_Unload(int& Cancel) {
   if (g.UserMapPlay == -1) flow_.EndProgram();
   if (g.TestPlay) {
     setMousePointer(ui::Pointer::Hourglass);
-    deleteTestBlock(story_);
+    deleteTestBlock(story_, session_);
     g.TestPlay = false;
     setMousePointer(ui::Pointer::Default);
     int editorCancel = 0;
@@ -85,7 +91,7 @@ void FormMain::ComTestEnd_Click() {
   Story& g = story_;
   music_.StopBgm();
   setMousePointer(ui::Pointer::Hourglass);
-  deleteTestBlock(story_);
+  deleteTestBlock(story_, session_);
   Hide();
   ComTestEnd->hide();
   if (g.TestPlay) {

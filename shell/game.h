@@ -41,7 +41,10 @@ class Game : public GameParts, public ScreenFlow {
   void SettingsChanged() override;
 
  private:
-  void playStart();
+  // False when the stage could not be read after all (said).
+  bool playStart();
+  // The slot window, shown modally: true when a slot was chosen.
+  bool chooseSlot();
   // The map file of the story's stages: the data folder's, or the shipped one.
   QString storyMapFile() const;
   // The shipped stages, played in place of a damaged copy in the data folder.

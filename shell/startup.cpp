@@ -81,15 +81,25 @@ void Game::ShowTitleScreen() {
   music.PlayBgm();
 }
 
-void Game::playStart() {
+bool Game::playStart() {
   FormMain& main = forms.Main();
   main.setMousePointer(ui::Pointer::Hourglass);
-  main.InitialTreat();
+  if (!main.InitialTreat()) {
+    main.setMousePointer(ui::Pointer::Default);
+    return false;
+  }
   main.LabelMsg->hide();
   platform::DoEvents();
   main.setMousePointer(ui::Pointer::Default);
   main.Show();
   platform::DoEvents();
+  return true;
+}
+
+bool Game::chooseSlot() {
+  slotWindow.SelectOK = -1;
+  forms.Select().ShowStageSelect();
+  return slotWindow.SelectOK == -1;
 }
 
 void Game::GoToScreen(int16_t ScreenMode) {
@@ -105,11 +115,12 @@ void Game::GoToScreen(int16_t ScreenMode) {
       forms.Main().InitialTreat();
       forms.Main().Show();
       return;
+    // A slot that could not be opened after all (another copy of the game
+    // may have removed it since the window looked) has been said: the slot
+    // window comes back.
     case ScreenEditStages:
-      slotWindow.SelectOK = -1;
-      forms.Select().ShowStageSelect();
-      if (slotWindow.SelectOK == -1) {
-        forms.Edit().EditStart();
+      while (chooseSlot()) {
+        if (!forms.Edit().EditStart(slotWindow.ChosenStored)) continue;
         platform::DoEvents();
         forms.Edit().Show();
         return;
@@ -120,12 +131,8 @@ void Game::GoToScreen(int16_t ScreenMode) {
       return;
     case ScreenUserPlay:
       g.UserMapPlay = -1;
-      slotWindow.SelectOK = -1;
-      forms.Select().ShowStageSelect();
-      if (slotWindow.SelectOK == -1) {
-        playStart();
-        return;
-      }
+      while (chooseSlot())
+        if (playStart()) return;
       break;
     default:
       break;

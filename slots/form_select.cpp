@@ -190,6 +190,7 @@ void FormSelect::ComOK_Click() {
     return;
   }
   if (!slotCanBeOpened(ShownMap(), slot)) return;
+  slots_.ChosenStored = !IsEmptySlotCaption(slots_.StageCaption[ShownMap()][slot]);
   Hide();
   g.MapFilePath = MapFileOf(g.DataDir, ShownMap());
 }
@@ -229,7 +230,7 @@ bool FormSelect::slotCanBeOpened(int16_t m, int16_t slot) {
     const SlotBlock held = SlotBlockOf(MapBlocksOf(file.lines), slot);
     const FoundBlock found = findBlockForPlay(file.lines, slot);
     const bool whole = held == SlotBlock::Stored && found.block.lineCount == StageBlockContentLines;
-    const bool shown = slots_.StageExists[m][slot] == -1;
+    const bool shown = !IsEmptySlotCaption(slots_.StageCaption[m][slot]);
     if (!whole && (shown || held != SlotBlock::Empty)) refused = BlockChange::EndMissing;
     // A stage the play screen would refuse is refused here, with the play
     // screen's words, so the player picks another instead of the game ending.

@@ -22,5 +22,8 @@ struct SlotState {
   int16_t CopyMarked = 0;
   // -1 when the slot window was closed by OK, 0 by its back button.
   int16_t SelectOK = 0;
+  // The slot chosen by OK showed a stored stage: one that is not there when
+  // it is opened has gone since, and is no new slot.
+  bool ChosenStored = false;
   ChooserResult chooser;
 };

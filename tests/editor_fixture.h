@@ -2,6 +2,7 @@
 // Screen tests of the stage editor: a started game whose first user map file
 // is open in the editor, as the slot window leaves it for GoToScreen(ScreenEditStages).
 #include <QPainter>
+#include <functional>
 
 #include "common/map_files.h"
 #include "editor/edit_stage.h"
@@ -37,6 +38,19 @@ class EditorTest : public ScreenTest {
     ed().EditStart();
     ed().Show();
     ui::AskedMessages().clear();
+  }
+
+  // Another copy of the game stores `block` as block `no` of the user map
+  // file, or with no block removes that block.
+  void otherCopy(int no, const QStringList& block) { StoreAsAnotherCopy(mapPath(), no, block); }
+  // Runs `act`: true when it ended the program.
+  static bool endsTheProgram(const std::function<void()>& act) {
+    try {
+      act();
+    } catch (const ProgramEnded&) {
+      return true;
+    }
+    return false;
   }
 
   FormEdit& ed() { return forms().Edit(); }

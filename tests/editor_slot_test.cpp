@@ -15,7 +15,8 @@ using namespace ui;
 namespace {
 const char* kDropNew = "新しいデータを作ろうとしましたが、変更がありません。\r新規作成はなかったものとします。";
 const char* kSaveQuestion = "更新があります。保存して終了しますか？";
-const char* kLoadFailed = "データのロードに失敗しました。\r強制終了します。";
+const char* kLoadFailed = "データのロードに失敗しました。";
+const char* kNotFound = "データが見つかりません。";
 }  // namespace
 
 class EditorSlotTest : public EditorTest {
@@ -191,6 +192,60 @@ TEST_F(EditorSlotTest, ReloadRestoresTheStoredStageWithoutAsking) {
   EXPECT_TRUE(modified());
 }
 
+// 記憶取出 when the slot's block is not in the map file: the first save of a
+// new slot was refused (the file may not be written, or is at its line
+// limit), or another copy of the game has deleted the slot. It is said, the
+// game goes on, and the editor keeps the stage it shows, unsaved edits and
+// all; the file stays as it was.
+TEST_F(EditorSlotTest, ReloadOfABlockThatIsNotThereIsSaidAndTheStageShownStays) {
+  const auto mapOf = [this](const QByteArray& tail) {
+    QFile::remove(mapPath());
+    writeUserMap({StageFromPicture(5, {"20@"})});
+    QFile f(mapPath());
+    ASSERT_TRUE(f.open(QIODevice::Append));
+    f.write(tail);
+  };
+  struct Case {
+    const char* name;
+    int slot;
+    std::function<void()> before;  // before the slot is opened
+    std::function<void()> after;   // once it is open
+  };
+  const Case cases[] = {
+      {"a map file that may not be written", 7,
+       [&] {
+         mapOf({});
+         ASSERT_TRUE(QFile::setPermissions(mapPath(), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+       },
+       [] {}},
+      {"a map file at its line limit", 7, [&] { mapOf(QByteArray("x\r\n").repeated(platform::MaxTextFileLines - 30)); },
+       [] {}},
+      {"the slot deleted by another copy", 5, [&] { mapOf({}); }, [this] { otherCopy(5, {}); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.before();
+    openSlot(c.slot);
+    c.after();
+    place(Element::Stone, {61});
+    pick(32);
+    left(44);
+    const QByteArray before = bytes(mapPath());
+    ui::AskedMessages().clear();
+    EXPECT_NO_THROW(ed().pressKey('L', ShiftMaskCtrl));
+    ASSERT_EQ(ui::AskedMessages().size(), 1u);
+    EXPECT_EQ(ui::AskedMessages()[0].prompt, QString::fromUtf8(kNotFound));
+    EXPECT_EQ(ui::AskedMessages()[0].title, QString::fromUtf8("エラー"));
+    EXPECT_TRUE(ed().Visible());
+    EXPECT_EQ(editor().EditItem[61], "12");
+    EXPECT_EQ(editor().EditFloor[44], "32");
+    EXPECT_TRUE(cellShows(61, 20, Element::Stone));
+    EXPECT_TRUE(cellShows(44, 32));
+    EXPECT_TRUE(modified());
+    EXPECT_EQ(bytes(mapPath()), before);
+  }
+}
+
 TEST_F(EditorSlotTest, NewClearsTheGridButKeepsTheAttributes) {
   openSlot(5);
   place(Element::Stone, {44});
@@ -303,6 +358,42 @@ TEST_F(EditorSlotTest, BackOnANewUnchangedSlotOffersToDropIt) {
   EXPECT_FALSE(ed().Visible());
   EXPECT_TRUE(blocks(7).isEmpty());
   EXPECT_FALSE(story().TestPlay);
+}
+
+// Two copies of the game on one data folder: this one opens empty slot 7,
+// which stores its first block at once; the other opens slot 7 too and stores
+// a stage there, or deletes it. Leaving this copy's new, unchanged slot takes
+// away its own first block only: what the other copy left stays byte for
+// byte, with no word beyond the notice of the drop.
+TEST_F(EditorSlotTest, DroppingANewSlotLeavesWhatAnotherCopyStoredThere) {
+  struct Case {
+    const char* name;
+    std::function<void()> leave;
+    bool programEnds;
+  };
+  const Case cases[] = {
+      {"戻る", [this] { ed().ComEnd->click(); }, false},
+      {"Esc", [this] { ed().pressKey(vbKeyEscape); }, false},
+      {"the close box", [this] { ed().clickCloseBox(); }, true},
+  };
+  const QStringList stored = StageFromPicture(7, {"20@ 20S"}, 1, 2, "other copy");
+  // The slot window shown after 戻る finds every map file: nothing to announce.
+  for (int n = 2; n <= 5; ++n) writeMap({}, QString("YourMD%1.DAT").arg(n, 2, 10, QChar('0')));
+  for (const Case& c : cases) {
+    for (const bool deleted : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (deleted ? ", the slot deleted" : ", a stage stored"));
+      writeUserMap({StageFromPicture(5, {"20@"})});
+      openSlot(7);
+      ASSERT_EQ(editor().NewStage, -1);
+      otherCopy(7, deleted ? QStringList() : stored);
+      const QByteArray before = bytes(mapPath());
+      answers = {vbOK};
+      EXPECT_EQ(endsTheProgram(c.leave), c.programEnds);
+      EXPECT_FALSE(ed().Visible());
+      EXPECT_EQ(bytes(mapPath()), before);
+      EXPECT_EQ(prompts(), QStringList{QString::fromUtf8(kDropNew)});
+    }
+  }
 }
 
 TEST_F(EditorSlotTest, BackWithChangesAsksToSave) {
@@ -598,8 +689,11 @@ TEST_F(EditorSlotTest, AMapFileThatCannotBeReadNeverOpensTheSlotEmpty) {
     return f.readAll();
   }();
   f.close();
-  EXPECT_THROW(ed().EditStart(), ProgramEnded);
-  EXPECT_EQ(asked(kLoadFailed), 1);
+  // Said, and the slot window comes back.
+  bool opened = true;
+  EXPECT_NO_THROW(opened = ed().EditStart());
+  EXPECT_FALSE(opened);
+  EXPECT_EQ(prompts(), QStringList{MapFileMessage(mapPath(), BlockChange::ReadFailed).prompt});
   f.open(QIODevice::ReadOnly);
   EXPECT_EQ(f.readAll(), before);
 }

@@ -13,8 +13,17 @@ class EditorTestPlayTest : public EditorTest {
  protected:
   void SetUp() override {
     EditorTest::SetUp();
+    openSlotFive();
+  }
+  void openSlotFive() {
     writeUserMap({StageFromPicture(5, {"20@ 20 20Y"})});
     openSlot(5);
+  }
+  // The program started again from nothing, slot 5 open in the editor.
+  void restart() {
+    newGame();
+    startGame();
+    openSlotFive();
   }
   void startTest() {
     ed().ComConvert->click();
@@ -226,23 +235,14 @@ TEST_F(EditorTestPlayTest, EveryWayOutOfATestTakesTheTestBlockAlong) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    newGame();
-    startGame();
-    writeUserMap({StageFromPicture(5, {"20@ 20 20Y"})});
-    openSlot(5);
+    restart();
     place(Element::Hero, {44});
     bool built = false;
     ui::SetMessageResponder([&](const ui::MessageRecord&, QString*) {
       built = board().HeroCol == 4 && board().HeroRow == 4;
       return c.answer;
     });
-    bool ended = false;
-    try {
-      c.leave();
-    } catch (const ProgramEnded&) {
-      ended = true;
-    }
-    EXPECT_EQ(ended, c.programEnds);
+    EXPECT_EQ(endsTheProgram(c.leave), c.programEnds);
     EXPECT_TRUE(blocks(0).isEmpty());
     EXPECT_FALSE(story().TestPlay);
     if (c.programEnds) {
@@ -372,17 +372,38 @@ TEST_F(EditorTestPlayTest, ATestStartPlaysTheBlockItStoredWithoutReadingItBack) 
   EXPECT_TRUE(session().PlayActive());
 }
 
+// Another copy of the game starts a test of its own while this copy's test
+// runs: its test block 00 takes the place of this one's. Leaving this test, by
+// 戻る or by the close box, leaves the other copy's block byte for byte.
+TEST_F(EditorTestPlayTest, LeavingATestKeepsTheTestBlockAnotherCopyStoredSince) {
+  struct Case {
+    const char* name;
+    std::function<void()> leave;
+    bool programEnds;
+  };
+  const Case cases[] = {
+      {"戻る", [this] { m().ComTestEnd->click(); }, false},
+      {"the close box", [this] { m().clickCloseBox(); }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    restart();
+    startTest();
+    otherCopy(0, StageFromPicture(0, {"20 20 20@ 20R"}));
+    const QByteArray before = bytes(mapPath());
+    EXPECT_EQ(endsTheProgram(c.leave), c.programEnds);
+    EXPECT_FALSE(story().TestPlay);
+    EXPECT_EQ(bytes(mapPath()), before);
+    EXPECT_TRUE(ui::AskedMessages().empty()) << "nothing said";
+  }
+}
+
 // Another copy of the game test-plays another slot of the same map file: its
 // test start writes block 00 over this copy's, and its 戻る removes it. Each
 // retry of this copy's test still plays this copy's stage, and nothing ends.
 TEST_F(EditorTestPlayTest, TwoCopiesTestPlayingTwoSlotsOfOneFileEachRetryTheirOwnStage) {
   writeUserMap({StageFromPicture(5, {"20@ 20 20Y"}), StageFromPicture(6, {"20 20 20@ 20R"})});
   openSlot(5);
-  const auto otherCopy = [this](const QStringList& block) {
-    QList<QByteArray> raw;
-    for (const QString& l : block) raw << platform::EncodeCp932(l);
-    ASSERT_EQ(ReplaceBlock(mapPath(), 0, raw), BlockChange::Done);
-  };
   const auto ownStage = [this] {
     const Board& b = board();
     return b.HeroCol == 0 && b.HeroRow == 0 && b.YellowTotal == 1 && b.RedTotal == 0 && b.ObjectMap[2][0].first() == 'Y';
@@ -395,9 +416,9 @@ TEST_F(EditorTestPlayTest, TwoCopiesTestPlayingTwoSlotsOfOneFileEachRetryTheirOw
   const auto giveUp = [this] { key(vbKeyDelete); };
   const auto clear = [this] { key(vbKeyRight), key(vbKeyRight); };  // the flower: CLEAR, the test again
   const Step steps[] = {
-      {"its test starts, then a GIVE UP", [&] { otherCopy(StageFromPicture(0, {"20 20 20@ 20R"})); }, giveUp},
+      {"its test starts, then a GIVE UP", [&] { otherCopy(0, StageFromPicture(0, {"20 20 20@ 20R"})); }, giveUp},
       {"a CLEAR while its test runs", [] {}, clear},
-      {"its 戻る removes block 00, then a GIVE UP", [&] { otherCopy({}); }, giveUp},
+      {"its 戻る removes block 00, then a GIVE UP", [&] { otherCopy(0, {}); }, giveUp},
       {"a CLEAR with no block 00 in the file", [] {}, clear},
   };
   startTest();

@@ -88,7 +88,9 @@ TEST_F(LeavingTest, F8AndF9AnswerYesNoAndCancel) {
       ended = true;
     }
     EXPECT_EQ(ended, c.left && c.key == F9) << "F9 ends the program, F8 shows the title";
-    if (ended) EXPECT_EQ(platform::ProcessEndStatus(), ExitQuit);
+    if (ended) {
+      EXPECT_EQ(platform::ProcessEndStatus(), ExitQuit);
+    }
     EXPECT_EQ(questions(), 1);
     EXPECT_EQ(ui::AskedMessages().back().style & 7, int(vbYesNoCancel));
     EXPECT_EQ(ui::AskedMessages().back().title, QString::fromUtf8("終了"));

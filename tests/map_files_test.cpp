@@ -222,7 +222,9 @@ TEST_F(MapFilesTest, AStageStoredAfterALastBlockWithoutItsEndLineStaysApart) {
     const QStringList after = read(1);
     EXPECT_EQ(after.mid(after.indexOf("@05"), cut.size()), cut);
     EXPECT_EQ(PickUpBlock(file(1), static_cast<int16_t>(c.replaced)).lines.size(), c.withBlock ? 21 : 0);
-    if (c.withBlock) EXPECT_EQ(after.mid(after.size() - 21), block(c.replaced, "new"));
+    if (c.withBlock) {
+      EXPECT_EQ(after.mid(after.size() - 21), block(c.replaced, "new"));
+    }
   }
 }
 
@@ -234,6 +236,39 @@ TEST_F(MapFilesTest, RemovalWritesBackBytesItCannotDecodeUntouched) {
   story.MapFilePath = file(1);
   DeleteStageBlock(story.MapFilePath, 5);
   EXPECT_EQ(platform::ReadRawLines(file(1)).lines.at(13), QByteArray("\x81\x7f broken"));
+}
+
+// A block this copy of the game stored is taken away again only while the
+// file holds it as stored: a stage another copy stored in its place stays, and
+// a slot that is empty by now, or a file that has gone, is no failure.
+TEST_F(MapFilesTest, RemoveBlockIfUnchangedTakesOnlyTheBlockAsStored) {
+  QList<QByteArray> mine;
+  for (const QString& l : block(7, "mine")) mine << l.toLatin1();
+  const struct {
+    const char* name;
+    QList<QStringList> blocks;
+    QStringList headsAfter;  // empty: the file stays as it was
+  } cases[] = {
+      {"as stored", {block(3, "a"), block(7, "mine"), block(9, "b")}, {"@03", "@09"}},
+      {"stored anew by another copy", {block(3, "a"), block(7, "theirs"), block(9, "b")}, {}},
+      {"removed by another copy", {block(3, "a")}, {}},
+      {"beside another block 07", {block(7, "mine"), block(7, "theirs")}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    write(1, c.blocks);
+    const QList<QByteArray> before = platform::ReadRawLines(file(1)).lines;
+    EXPECT_EQ(RemoveBlockIfUnchanged(file(1), 7, mine), BlockChange::Done);
+    if (c.headsAfter.isEmpty()) {
+      EXPECT_EQ(platform::ReadRawLines(file(1)).lines, before);
+    } else {
+      EXPECT_EQ(heads(1), c.headsAfter);
+      EXPECT_EQ(read(1).size(), 2 + 21 * c.headsAfter.size());
+    }
+  }
+  ASSERT_TRUE(QFile::remove(file(1)));
+  EXPECT_EQ(RemoveBlockIfUnchanged(file(1), 7, mine), BlockChange::Done);
+  EXPECT_FALSE(platform::FileExists(file(1))) << "nothing made where nothing was";
 }
 
 TEST_F(MapFilesTest, CopyReplacesTheTargetWithARenumberedCopy) {

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <deque>
 
+#include "common/map_files.h"
 #include "platform/clock.h"
 #include "platform/text_file.h"
 #include "tests/board_fixture.h"
@@ -49,6 +50,14 @@ inline QStringList StageFromPicture(int no, const std::vector<std::string>& pict
   return out;
 }
 
+// Another copy of the game on the same data folder stores `block` as block
+// `no` of a map file, or with no block removes that block.
+inline void StoreAsAnotherCopy(const QString& mapPath, int no, const QStringList& block) {
+  QList<QByteArray> raw;
+  for (const QString& l : block) raw << platform::EncodeCp932(l);
+  ASSERT_EQ(ReplaceBlock(mapPath, static_cast<int16_t>(no), raw), BlockChange::Done);
+}
+
 class ScreenTest : public ::testing::Test {
  protected:
   RunFolder dir;
@@ -75,6 +84,16 @@ class ScreenTest : public ::testing::Test {
   void TearDown() override { EndRun(); }
 
   QString path(const QString& name) const { return dir.filePath(name); }
+  QByteArray bytes(const QString& p) const {
+    QFile f(p);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  }
+  // The texts of the message boxes asked so far, in order.
+  QStringList prompts() const {
+    QStringList out;
+    for (const auto& m : ui::AskedMessages()) out << m.prompt;
+    return out;
+  }
 
   void writeMap(const QList<QStringList>& blocks, const QString& name = "MapData.DAT") {
     QStringList lines{"<MapData.DAT>", "<KORIMO MAPDATA>"};

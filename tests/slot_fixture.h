@@ -30,10 +30,6 @@ class SlotTest : public ScreenTest {
     writeMap(blocks, QString("YourMD%1.DAT").arg(n, 2, 10, QChar('0')));
   }
   QString userMap(int n) const { return path(QString("YourMD%1.DAT").arg(n, 2, 10, QChar('0'))); }
-  QByteArray bytes(const QString& p) const {
-    QFile f(p);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-  }
   QStringList lines(const QString& p) const { return platform::ReadTextLines(p).lines; }
 
   FormSelect& sel() { return forms().Select(); }
@@ -76,10 +72,5 @@ class SlotTest : public ScreenTest {
   }
   static void rightPress(FormSelect& s, int slot) { mouse(s.OptStage[slot], QEvent::MouseButtonPress, Qt::RightButton); }
 
-  QStringList prompts() const {
-    QStringList out;
-    for (const auto& m : ui::AskedMessages()) out << m.prompt;
-    return out;
-  }
   int count(const QString& sound) const { return sounds().count(sound); }
 };

@@ -32,11 +32,7 @@ class SlotWindowTest : public SlotTest {
   }
   // Another copy of the game stores `block` as slot `slot` of map file `map`,
   // or with no block deletes the slot.
-  void otherCopy(int map, int slot, const QStringList& block) {
-    QList<QByteArray> raw;
-    for (const QString& l : block) raw << platform::EncodeCp932(l);
-    ASSERT_EQ(ReplaceBlock(userMap(map), static_cast<int16_t>(slot), raw), BlockChange::Done);
-  }
+  void otherCopy(int map, int slot, const QStringList& block) { StoreAsAnotherCopy(userMap(map), slot, block); }
   QStringList shownCaptions(FormSelect& s) {
     QStringList out;
     for (int i = 1; i <= 30; ++i) out << s.OptStage[i]->text();
@@ -685,6 +681,78 @@ TEST_F(SlotWindowTest, ASlotOfADamagedMapFileIsRefusedForEditingAndTheGameGoesOn
     }
     QFile::remove(userMap(2));
     QDir().rmdir(userMap(2));
+  }
+}
+
+// A slot this window has just emptied, by its delete or by the clear-all,
+// opens in the editor as the empty slot it now is: a new stage, nothing said.
+TEST_F(SlotWindowTest, ASlotEmptiedInTheWindowOpensForEditingAsANewStage) {
+  const struct {
+    const char* name;
+    std::function<void(FormSelect&)> empty;
+  } cases[] = {
+      {"deleted", [](FormSelect& s) { s.ComDelete_Click(); }},
+      {"cleared with the rest", [](FormSelect& s) { s.mnuAllClear->click(); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    writeUserMap(1, {SlotStage(3, "alpha"), SlotStage(7, "")});
+    forms().Edit().Hide();
+    QStringList said;
+    ui::SetModalResponder("FormSelect", [&](ui::Form& f) {
+      auto& s = static_cast<FormSelect&>(f);
+      s.HScrMap->setValue(1);
+      s.OptStage[7]->setValue(true);
+      c.empty(s);
+      ui::AskedMessages().clear();
+      s.ComOK_Click();
+      said = prompts();
+      if (s.Visible()) s.ComCancel_Click();
+    });
+    game().GoToScreen(ScreenEditStages);
+    EXPECT_EQ(said, QStringList());
+    EXPECT_TRUE(forms().Edit().Visible());
+    EXPECT_EQ(editor().NewStage, -1);
+    EXPECT_EQ(story().StageNo, 7);
+  }
+}
+
+// Another copy of the game deletes the slot chosen between the slot window's
+// OK and the read of its block, by the editor or by the play screen: that is
+// said, the slot window comes back and shows the slot empty, and the game goes
+// on. No new stage takes the place of the one that has gone.
+TEST_F(SlotWindowTest, ASlotDeletedBetweenTheWindowAndItsReadIsSaidAndTheWindowComesBack) {
+  const struct {
+    const char* name;
+    int16_t mode;
+  } cases[] = {{"editing", ScreenEditStages}, {"user play", ScreenUserPlay}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    writeUserMap(1, {SlotStage(3, "alpha"), SlotStage(7, "")});
+    QByteArray afterDeletion;
+    QStringList shownAgain;
+    ui::SetModalResponder("FormSelect", [&](ui::Form& f) {
+      auto& s = static_cast<FormSelect&>(f);
+      if (afterDeletion.isEmpty()) {
+        s.HScrMap->setValue(1);
+        s.OptStage[3]->setValue(true);
+        ui::AskedMessages().clear();
+        s.ComOK_Click();
+        otherCopy(1, 3, {});
+        afterDeletion = bytes(userMap(1));
+        return;
+      }
+      shownAgain << s.OptStage[3]->text();
+      s.ComCancel_Click();
+    });
+    EXPECT_NO_THROW(game().GoToScreen(c.mode));
+    EXPECT_EQ(shownAgain, QStringList{empty(3)}) << "the slot window came back once";
+    EXPECT_EQ(prompts(), QStringList{U("データが見つかりません。")});
+    for (const auto& m : ui::AskedMessages()) EXPECT_EQ(m.title, U("エラー"));
+    EXPECT_FALSE(forms().Edit().Visible());
+    EXPECT_FALSE(forms().Main().Visible());
+    EXPECT_TRUE(forms().Title().Visible());
+    EXPECT_EQ(bytes(userMap(1)), afterDeletion);
   }
 }
 
