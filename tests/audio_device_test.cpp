@@ -269,9 +269,12 @@ TEST_F(AudioDevice, WavesOutsideTheEffectsFormAreRefusedBeforeAnyConversion) {
   EXPECT_TRUE(awake()) << "a good effect still plays";
 }
 
-// A tune file that is not what our tunes are never reaches the library: a
-// declared 1 Hz would cost it hundreds of megabytes and the window seconds, a
-// MIDI file would be synthesized as it plays, a wave converted.
+// A tune file that is not what our tunes are never reaches the library, at
+// the title or at a stage start: a declared 1 Hz would cost it hundreds of
+// megabytes and the window seconds, a MIDI file would be synthesized as it
+// plays, a wave converted; a codebook of 2^20 entries overran the stack of
+// the card's thread as the decoder set the tune up, and 256 of 2^19 held
+// 1.2 GB while the tune was loaded.
 TEST_F(AudioDevice, TunesOutsideTheTunesFormAreSilentAtOnce) {
   QByteArray oneHertz = readFile(data("BGM12.ogg"));
   ASSERT_FALSE(oneHertz.isEmpty());
@@ -281,22 +284,34 @@ TEST_F(AudioDevice, TunesOutsideTheTunesFormAreSilentAtOnce) {
     ogg_bytes::sign(b, 0);
     oneHertz = QByteArray(reinterpret_cast<const char*>(b.data()), static_cast<qsizetype>(b.size()));
   }
+  auto tune = [](size_t books, uint32_t entries) {
+    ogg_bytes::Tune t;
+    t.books.resize(books, ogg_bytes::Book{1, entries, 0});
+    const ogg_bytes::Bytes b = t.bytes();
+    return QByteArray(reinterpret_cast<const char*>(b.data()), static_cast<qsizetype>(b.size()));
+  };
   const struct {
     const char* name;
     QByteArray bytes;
-  } refused[] = {
-      {"1 Hz", oneHertz}, {"a MIDI file", readFile(data("BGM12.mid"))}, {"a wave", readFile(data("Sound12.wav"))}};
+  } refused[] = {{"1 Hz", oneHertz},
+                 {"a MIDI file", readFile(data("BGM12.mid"))},
+                 {"a wave", readFile(data("Sound12.wav"))},
+                 {"a codebook of 2^20 entries", tune(2, 1u << 20)},
+                 {"256 codebooks of 2^19 entries", tune(256, 1u << 19)}};
   const QString blanks(16, QLatin1Char(' '));
   const long before = residentKb();
   for (const auto& r : refused) {
-    writeFile(data("BGM12.ogg"), r.bytes);
-    music.BgmNo = QString::number(BgmTitle);
-    music.PlayBgm();
-    EXPECT_FALSE(platform::BgmDevice().isOpen()) << r.name;
-    EXPECT_FALSE(awake()) << r.name << ": refused before the card was even woken";
-    EXPECT_EQ(Music::BgmStatusMode(), blanks) << r.name << ": the failed open leaves the reply as it was";
-    music.TimerBGM_Timer();
-    EXPECT_FALSE(awake()) << r.name << ": nor does the loop check play it";
+    for (const int track : {int(BgmTitle), 3}) {
+      const std::string what = std::string(r.name) + " as track " + std::to_string(track);
+      writeFile(data(QStringLiteral("BGM%1.ogg").arg(track)), r.bytes);
+      music.BgmNo = QString::number(track);
+      music.PlayBgm();
+      EXPECT_FALSE(platform::BgmDevice().isOpen()) << what;
+      EXPECT_FALSE(awake()) << what << ": refused before the card was even woken";
+      EXPECT_EQ(Music::BgmStatusMode(), blanks) << what << ": the failed open leaves the reply as it was";
+      music.TimerBGM_Timer();
+      EXPECT_FALSE(awake()) << what << ": nor does the loop check play it";
+    }
   }
   EXPECT_LT(residentKb() - before, 8 * 1024) << "kB kept";
   music.BgmNo = "0";
