@@ -45,10 +45,9 @@ struct ReplacedLines {
 };
 ReplacedLines ReplaceBlockLines(const QList<QByteArray>& lines, int16_t BlockNo, const QList<QByteArray>& block);
 
-// Removes block BlockNo from the map file MapFilePath. Done also when the file
-// holds no such block.
+// Removes every block BlockNo from the map file MapFilePath: ReplaceBlock with
+// no block to store. Done also when the file holds no such block.
 BlockChange DeleteStageBlock(const QString& MapFilePath, int16_t BlockNo);
-BlockChange RemoveBlock(int16_t BlockNo, const QString& MapPath);
 
 // Block BlockNo of a map file, head to end line as it stands there, the first
 // one where there are two; no lines when the file holds no such block. A

@@ -111,7 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   BlockChange result = BlockChange::Done;
   switch (op) {
     case 0: block = stage(n); result = ReplaceBlock(map1, n, block); break;
-    case 1: result = RemoveBlock(n, map1); break;
+    case 1: result = DeleteStageBlock(map1, n); break;
     case 2:
     case 3: {
       const PickedBlock picked = PickUpBlockLines(lines, k);

@@ -222,7 +222,9 @@ TEST_F(MapFilesTest, AStageStoredAfterALastBlockWithoutItsEndLineStaysApart) {
     const QStringList after = read(1);
     EXPECT_EQ(after.mid(after.indexOf("@05"), cut.size()), cut);
     EXPECT_EQ(PickUpBlock(file(1), static_cast<int16_t>(c.replaced)).lines.size(), c.withBlock ? 21 : 0);
-    if (c.withBlock) EXPECT_EQ(after.mid(after.size() - 21), block(c.replaced, "new"));
+    if (c.withBlock) {
+      EXPECT_EQ(after.mid(after.size() - 21), block(c.replaced, "new"));
+    }
   }
 }
 
