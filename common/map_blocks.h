@@ -16,6 +16,8 @@
 #include <QStringList>
 #include <vector>
 
+#include "common/stage_block.h"
+
 constexpr int MaxBlockNo = 30;
 
 // The number of a head or an end line; -1 for any other line.
@@ -34,6 +36,8 @@ struct MapBlock {
   // The lines between head and the next marker.
   qsizetype bodyBegin() const { return head + 1; }
   qsizetype bodyEnd() const { return intact ? end - 1 : end; }
+  // Where line `line` (StageBlockLine) of the block lies in the file, were it there.
+  qsizetype at(int line) const { return head + (line - BlockHead); }
 };
 
 struct MapBlocks {
@@ -56,10 +60,19 @@ MapBlocks MapBlocksOf(const QStringList& lines);
 enum class SlotBlock { Empty, Stored, Damaged };
 SlotBlock SlotBlockOf(const MapBlocks& blocks, int no);
 
+// Finds block blockNo as play, test play and the editor read it: the first
+// block of that number and its content lines, up to the next head or end
+// line. A head on the last line is not found, since the reader sees the end
+// of the file right after it.
+FoundBlock findBlockForPlay(const QStringList& lines, int blockNo);
+
 // The limits of a stored block's lines: 19 lines at most between the head and
-// the end line, each within its length (ten ground rows of 20 characters, a
-// comment of at most 20 without "@", the hero's cell, five cell lists of at
-// most 100 cells, the first flower and the music track),
+// the end line, each within its length (storedLineLimit: ten ground rows of
+// 20 characters, a comment of at most 20 without "@", the hero's cell, five
+// cell lists of at most 100 cells, the first flower and the music track),
 // and no head or end line among them. Empty when the block keeps them, else
 // the fault in one sentence. `block` is the head line through the end line.
 QString StoredBlockProblem(const QList<QByteArray>& block);
+// The fault of a block with no end line of its own where its lines end, or
+// with another marker among them, in the words a refused stage-unit file gives.
+QString BlockEndProblem();

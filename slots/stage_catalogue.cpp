@@ -7,9 +7,6 @@
 
 namespace {
 QString nn(int n) { return QString("%1").arg(n, 2, 10, QChar('0')); }
-
-// The comment is the eleventh line of a block's content.
-constexpr int CommentLine = 10;
 }  // namespace
 
 QString StoredSlotCaption(int stage, const QString& comment) { return nn(stage) + ":" + comment; }
@@ -19,7 +16,7 @@ QString DeletedSlotCaption(int stage) { return "*" + nn(stage) + QString::fromUt
 std::vector<CataloguedBlock> CatalogueBlocks(const QStringList& lines) {
   std::vector<CataloguedBlock> out;
   for (const MapBlock& b : MapBlocksOf(lines).blocks) {
-    const qsizetype comment = b.bodyBegin() + CommentLine;
+    const qsizetype comment = b.at(CommentLine);
     out.push_back({b.no, comment < b.bodyEnd() ? lines[comment] : QString()});
   }
   return out;

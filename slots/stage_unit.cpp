@@ -6,10 +6,6 @@
 namespace {
 QString U(const char* s) { return QString::fromUtf8(s); }
 
-constexpr int GroundRows = 10;
-constexpr int RowLength = 20;
-constexpr int ContentLines = 19;
-
 // A line that begins like a marker, kept out of a block to be stored, though
 // only an exact head or end line is one.
 bool looksLikeMarker(const QByteArray& line) { return line.startsWith('@') || line.startsWith("END@"); }
@@ -30,17 +26,17 @@ StageUnitCheck CheckStageUnit(const QList<QByteArray>& lines) {
   // Lines ran out, rather than a marker coming early.
   const bool cutByEnd = !b.intact && b.end == lines.size();
   const qsizetype body = b.bodyEnd() - b.bodyBegin();
-  for (int row = 0; row < GroundRows; ++row) {
+  for (int row = 0; row < FieldSize; ++row) {
     if (row >= body) return refused(cutByEnd ? "データが不足しています。" : "マップデータに誤りがあります。");
-    const QByteArray& line = lines[b.bodyBegin() + row];
-    if (characters(line) != RowLength || looksLikeMarker(line)) return refused("マップデータに誤りがあります。");
+    const QByteArray& line = lines[b.at(GroundRows + row)];
+    if (characters(line) != GroundRowLength || looksLikeMarker(line)) return refused("マップデータに誤りがあります。");
   }
-  if (cutByEnd && body <= ContentLines) return refused("データが不足しています。");
-  const char* endReason = "データブロックの末尾が見つかりません。\rまたは余分なデータがブロック内に存在しています。";
-  if (!b.intact || body != ContentLines) return refused(endReason);
-  for (qsizetype k = b.bodyBegin() + GroundRows; k < b.bodyEnd(); ++k)
-    if (looksLikeMarker(lines[k])) return refused(endReason);
+  if (cutByEnd && body <= StageBlockContentLines) return refused("データが不足しています。");
   StageUnitCheck r;
+  r.reason = BlockEndProblem();
+  if (!b.intact || body != StageBlockContentLines) return r;
+  for (int line = CommentLine; line < BlockEnd; ++line)
+    if (looksLikeMarker(lines[b.at(line)])) return r;
   r.block = lines.mid(b.head, b.end - b.head);
   // Nothing is taken in that the game could not store and read back.
   r.reason = StoredBlockProblem(r.block);
@@ -49,7 +45,7 @@ StageUnitCheck CheckStageUnit(const QList<QByteArray>& lines) {
     return r;
   }
   r.ok = true;
-  r.comment = platform::DecodeCp932(lines[b.bodyBegin() + GroundRows]);
+  r.comment = platform::DecodeCp932(lines[b.at(CommentLine)]);
   return r;
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "common/map_blocks.h"
 #include "tests/board_fixture.h"
 #include "tests/case_name.h"
 
