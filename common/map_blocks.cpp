@@ -27,9 +27,10 @@ MapBlocks blocksOf(const Lines& lines) {
   MapBlocks out;
   MapBlock open;
   bool inside = false;
-  const auto close = [&](qsizetype end, bool intact) {
+  const auto close = [&](qsizetype end, bool closed) {
     open.end = end;
-    open.intact = intact;
+    open.closed = closed;
+    open.intact = closed && open.bodyEnd() - open.bodyBegin() == StageBlockContentLines;
     out.blocks.push_back(open);
     inside = false;
   };
@@ -37,7 +38,7 @@ MapBlocks blocksOf(const Lines& lines) {
     const int head = BlockHeadNo(lines[i]);
     if (head >= 0) {
       if (inside) close(i, false);
-      open = MapBlock{head, i, i, false};
+      open = MapBlock{head, i, i, false, false};
       inside = true;
       continue;
     }
@@ -106,6 +107,7 @@ FoundBlock findBlockForPlay(const QStringList& lines, int blockNo) {
   // A head on the last line: the reader meets the end of the file there.
   if (!at || at->head + 1 >= lines.size()) return found;
   StageBlock& b = found.block;
+  b.intact = SlotBlockOf(blocks, blockNo) == SlotBlock::Stored;
   b.lineCount = 0;
   for (qsizetype k = at->bodyBegin(); k < at->bodyEnd() && b.lineCount < StageBlockContentLines; ++k)
     stageBlockLine(b, GroundRows + b.lineCount++) = lines[k];
@@ -117,18 +119,15 @@ QString StoredBlockProblem(const QList<QByteArray>& block) {
   const qsizetype n = block.size();
   if (n < 2 || BlockHeadNo(block.front()) < 0 || BlockEndNo(block.back()) != BlockHeadNo(block.front()))
     return U("データブロックの先頭か末尾が正しくありません。");
-  if (n > StageBlockLines) return U("データブロックの行が多すぎます。");
-  for (int line = GroundRows; line < n; ++line) {
+  // With its head first and its end line last, one intact block is the whole of it.
+  const MapBlocks found = MapBlocksOf(block);
+  if (found.blocks.size() != 1 || !found.blocks.front().intact) return BlockEndProblem();
+  for (int line = GroundRows; line < BlockEnd; ++line) {
     const QByteArray& text = block[line - BlockHead];
-    if (BlockHeadNo(text) >= 0 || BlockEndNo(text) >= 0) return BlockEndProblem();
     const StoredLineLimit limit = storedLineLimit(line);
     if (longerThan(text, limit.characters))
       return U("%1が長すぎます（最大 %2 文字）。").arg(limit.name).arg(limit.characters);
     if (line == CommentLine && platform::DecodeCp932(text).contains(QLatin1Char('@'))) return U("コメントに'@'は使えません。");
   }
   return QString();
-}
-
-QString BlockEndProblem() {
-  return U("データブロックの末尾が見つかりません。\rまたは余分なデータがブロック内に存在しています。");
 }

@@ -100,12 +100,17 @@ StoredLineLimit storedLineLimit(int line) {
   return {after.characters, QString::fromUtf8(after.name)};
 }
 
+QString BlockEndProblem() {
+  return QString::fromUtf8("データブロックの末尾が見つかりません。\rまたは余分なデータがブロック内に存在しています。");
+}
+
 QString validateStageBlock(const StageBlock& block) {
   const QString problem = stageBlockProblem(block);
   return problem.isEmpty() ? problem : QStringLiteral("ステージデータが壊れています。\n%1").arg(problem);
 }
 
 QString stageBlockProblem(const StageBlock& block) {
+  if (!block.intact) return BlockEndProblem();
   if (block.lineCount < StageBlockContentLines) return QStringLiteral("ステージの途中でファイルが終わっています。");
   for (int r = 0; r < FieldSize; ++r) {
     const QString& row = block.rows[r];

@@ -38,9 +38,11 @@ struct StageBlock {
   QString holeList;
   QString firstFlowerLine;  // "0" yellow first, "1" red first
   QString bgmLine;
-  // Content lines present after the head, 0..19. A block read for play needs
-  // all 19 (the end line is not read); fewer means the file ended early.
+  // Content lines read after the head, 0..19: all 19 for an intact block.
   int lineCount = StageBlockContentLines;
+  // False when the file holds it damaged (common/map_blocks.h): which of its
+  // lines holds what cannot be told, and play refuses it.
+  bool intact = true;
 };
 
 // Line `line` (GroundRows..BgmLine) of a block.
@@ -54,6 +56,11 @@ struct StoredLineLimit {
   QString name;
 };
 StoredLineLimit storedLineLimit(int line);
+
+// The fault of a block that does not end where its lines do: no end line of
+// its own after them, or a line too many or too few, or another marker among
+// them. In the words a refused stage-unit file gives.
+QString BlockEndProblem();
 
 enum class BlockSearch { Found, NotFound };
 
