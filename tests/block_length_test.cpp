@@ -1,7 +1,8 @@
 // A block with a line too many or too few, or a stray end line of its number,
 // is damaged for every part of the game: which of its lines holds what cannot
 // be told. Play, the slot window, the editor, the slot operations and the
-// stage-unit transfer refuse it and change no file.
+// stage-unit transfer refuse it and change no file, and an export writes only
+// a file that the import takes.
 #include <QDir>
 #include <functional>
 
@@ -196,5 +197,54 @@ TEST_F(BlockLengthTest, StoryPlayRefusesADamagedStage) {
     const QString expected = d.lines.size() == 1 ? U("データが見つかりません。")
                                                   : U("ステージデータが壊れています。\n") + BlockEndProblem();
     EXPECT_EQ(said(), expected);
+  }
+}
+
+// Whatever a map file holds, the export writes only a file that the import
+// takes, and that file stores the very block again.
+TEST_F(BlockLengthTest, AnExportedUnitFileIsAlwaysOneTheImportTakes) {
+  const QStringList whole = SlotStage(5, "five");
+  const auto with = [&](int line, const QString& text) {
+    QStringList b = whole;
+    b[line - BlockHead] = text;
+    return b;
+  };
+  struct Case {
+    std::string name;
+    QStringList block;
+    BlockChange result;
+  };
+  std::vector<Case> cases = {
+      {"a whole block", whole, BlockChange::Done},
+      {"a ground row of 19 characters", with(GroundRows + 3, whole[GroundRows + 2].left(19)), BlockChange::BadBlock},
+      {"a ground row of 21 characters", with(GroundRows + 3, whole[GroundRows + 2] + "0"), BlockChange::BadBlock},
+      {"a comment of 21 characters", with(CommentLine, QString("x").repeated(21)), BlockChange::BadBlock},
+      {"a comment with @", with(CommentLine, "a@b"), BlockChange::BadBlock},
+      {"a hero line of three characters", with(HeroLine, "123"), BlockChange::BadBlock},
+  };
+  for (const Damage& d : Damages(5))
+    if (d.lines.size() > 1) cases.push_back({d.name, d.lines, BlockChange::EndMissing});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    writeUserMap(1, {SlotStage(3, "three"), c.block, SlotStage(7, "seven")});
+    writeUserMap(2, {});
+    for (const QString& f : QDir(out).entryList(QDir::Files)) QFile::remove(QDir(out).filePath(f));
+    const QByteArray before = bytes(userMap(1));
+    ui::AskedMessages().clear();
+    typed = {"unit"};
+    chooserConfirms(out);
+    exportSlot(1, 5);
+    const QString file = QDir(out).filePath("unit.UNT");
+    EXPECT_EQ(bytes(userMap(1)), before);
+    if (c.result != BlockChange::Done) {
+      EXPECT_FALSE(QFile::exists(file));
+      EXPECT_EQ(said(), MapFileMessage(c.result == BlockChange::BadBlock ? file : userMap(1), c.result).prompt);
+      continue;
+    }
+    ASSERT_TRUE(QFile::exists(file));
+    EXPECT_TRUE(CheckStageUnit(platform::ReadRawLines(file).lines).ok);
+    chooserConfirms(out, "unit.UNT");
+    importSlot(2, 5);
+    EXPECT_EQ(lines(userMap(2)).mid(2), c.block);
   }
 }
