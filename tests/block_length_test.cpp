@@ -20,7 +20,8 @@ struct Damage {
   QStringList lines;
 };
 
-// The ways slot `no` is damaged, each after a whole block 03.
+// The ways slot `no` is damaged: its block with an eleventh ground row, its
+// block without its hole list, and an end line of its number alone.
 std::vector<Damage> Damages(int no) {
   const QStringList whole = SlotStage(no, "five");
   QStringList longer = whole;
