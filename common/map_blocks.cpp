@@ -1,7 +1,5 @@
 #include "common/map_blocks.h"
 
-#include <iterator>
-
 #include "platform/text_file.h"
 
 namespace {
@@ -29,9 +27,10 @@ MapBlocks blocksOf(const Lines& lines) {
   MapBlocks out;
   MapBlock open;
   bool inside = false;
-  const auto close = [&](qsizetype end, bool intact) {
+  const auto close = [&](qsizetype end, bool closed) {
     open.end = end;
-    open.intact = intact;
+    open.closed = closed;
+    open.intact = closed && open.bodyEnd() - open.bodyBegin() == StageBlockContentLines;
     out.blocks.push_back(open);
     inside = false;
   };
@@ -39,7 +38,7 @@ MapBlocks blocksOf(const Lines& lines) {
     const int head = BlockHeadNo(lines[i]);
     if (head >= 0) {
       if (inside) close(i, false);
-      open = MapBlock{head, i, i, false};
+      open = MapBlock{head, i, i, false, false};
       inside = true;
       continue;
     }
@@ -58,22 +57,6 @@ MapBlocks blocksOf(const Lines& lines) {
   if (inside) close(lines.size(), false);
   return out;
 }
-
-// The longest each line after the head may be, in characters, and its name. A
-// cell list holds at most the field's 100 cells, more than play takes: the
-// editor stores such a stage, with a word, rather than lose it.
-struct LineLimit {
-  int characters;
-  const char* name;
-};
-const LineLimit ContentLimits[] = {
-    {20, "地形の1行目"}, {20, "地形の2行目"},    {20, "地形の3行目"},   {20, "地形の4行目"},
-    {20, "地形の5行目"}, {20, "地形の6行目"},    {20, "地形の7行目"},   {20, "地形の8行目"},
-    {20, "地形の9行目"}, {20, "地形の10行目"},   {20, "コメント"},      {2, "主人公の位置"},
-    {200, "石の位置"},    {200, "黄色い花の位置"}, {200, "赤い花の位置"},  {200, "PXブロックの位置"},
-    {200, "穴の位置"},   {1, "最初に取る花の指定"}, {1, "BGM番号"},
-};
-constexpr int CommentIndex = 10;
 
 // Characters of a CP932 line, decoded only when the bytes leave it open: a
 // character takes one or two bytes.
@@ -117,19 +100,34 @@ SlotBlock SlotBlockOf(const MapBlocks& blocks, int no) {
   return blocks.first(no) ? SlotBlock::Stored : SlotBlock::Empty;
 }
 
+FoundBlock findBlockForPlay(const QStringList& lines, int blockNo) {
+  FoundBlock found;
+  const MapBlocks blocks = MapBlocksOf(lines);
+  const MapBlock* at = blocks.first(blockNo);
+  // A head on the last line: the reader meets the end of the file there.
+  if (!at || at->head + 1 >= lines.size()) return found;
+  StageBlock& b = found.block;
+  b.intact = SlotBlockOf(blocks, blockNo) == SlotBlock::Stored;
+  b.lineCount = 0;
+  for (qsizetype k = at->bodyBegin(); k < at->bodyEnd() && b.lineCount < StageBlockContentLines; ++k)
+    stageBlockLine(b, GroundRows + b.lineCount++) = lines[k];
+  found.status = BlockSearch::Found;
+  return found;
+}
+
 QString StoredBlockProblem(const QList<QByteArray>& block) {
   const qsizetype n = block.size();
   if (n < 2 || BlockHeadNo(block.front()) < 0 || BlockEndNo(block.back()) != BlockHeadNo(block.front()))
     return U("データブロックの先頭か末尾が正しくありません。");
-  if (n - 2 > qsizetype(std::size(ContentLimits))) return U("データブロックの行が多すぎます。");
-  for (qsizetype k = 1; k + 1 < n; ++k) {
-    const QByteArray& line = block[k];
-    if (BlockHeadNo(line) >= 0 || BlockEndNo(line) >= 0)
-      return U("データブロックの末尾が見つかりません。\rまたは余分なデータがブロック内に存在しています。");
-    const LineLimit& limit = ContentLimits[k - 1];
-    if (longerThan(line, limit.characters))
-      return U("%1が長すぎます（最大 %2 文字）。").arg(U(limit.name)).arg(limit.characters);
-    if (k - 1 == CommentIndex && platform::DecodeCp932(line).contains(QLatin1Char('@'))) return U("コメントに'@'は使えません。");
+  // With its head first and its end line last, one intact block is the whole of it.
+  const MapBlocks found = MapBlocksOf(block);
+  if (found.blocks.size() != 1 || !found.blocks.front().intact) return BlockEndProblem();
+  for (int line = GroundRows; line < BlockEnd; ++line) {
+    const QByteArray& text = block[line - BlockHead];
+    const StoredLineLimit limit = storedLineLimit(line);
+    if (longerThan(text, limit.characters))
+      return U("%1が長すぎます（最大 %2 文字）。").arg(limit.name).arg(limit.characters);
+    if (line == CommentLine && platform::DecodeCp932(text).contains(QLatin1Char('@'))) return U("コメントに'@'は使えません。");
   }
   return QString();
 }

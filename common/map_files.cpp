@@ -111,9 +111,9 @@ ui::Message MapFileMessage(const QString& MapPath, BlockChange what) {
   return {said + "\r" + U("ステージデータは変更されていません。"), ui::vbOKOnly | ui::vbCritical, U("エラー")};
 }
 
-BlockChange DeleteStageBlock(const QString& MapFilePath, int16_t BlockNo) { return RemoveBlock(BlockNo, MapFilePath); }
-
-BlockChange RemoveBlock(int16_t BlockNo, const QString& MapPath) { return ReplaceBlock(MapPath, BlockNo, {}); }
+BlockChange DeleteStageBlock(const QString& MapFilePath, int16_t BlockNo) {
+  return ReplaceBlock(MapFilePath, BlockNo, {});
+}
 
 BlockChange RemoveBlockIfUnchanged(const QString& MapPath, int16_t BlockNo, const QList<QByteArray>& stored) {
   // The removal takes the lock again at no cost: no other copy stores the

@@ -45,10 +45,9 @@ struct ReplacedLines {
 };
 ReplacedLines ReplaceBlockLines(const QList<QByteArray>& lines, int16_t BlockNo, const QList<QByteArray>& block);
 
-// Removes block BlockNo from the map file MapFilePath. Done also when the file
-// holds no such block.
+// Removes every block BlockNo from the map file MapFilePath: ReplaceBlock with
+// no block to store. Done also when the file holds no such block.
 BlockChange DeleteStageBlock(const QString& MapFilePath, int16_t BlockNo);
-BlockChange RemoveBlock(int16_t BlockNo, const QString& MapPath);
 
 // Removes block BlockNo while the file still holds it exactly as `stored`, the
 // lines this copy of the game stored there; a block another copy stored in

@@ -1,10 +1,10 @@
 #include "common/stage_block.h"
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 
 #include "common/codes.h"
-#include "common/map_blocks.h"
 #include "platform/text_file.h"
 
 namespace {
@@ -63,24 +63,46 @@ const ObjectList ObjectLists[] = {
     {&StageBlock::pxList, 'P', &Board::PxTotal, MaxPxBlocks, "PXブロック"},
 };
 
+// The lines after the ten ground rows, in file order from CommentLine: where
+// a StageBlock keeps each, the most characters a stored block may hold there
+// and its name. A cell list holds at most the field's 100 cells, more than
+// play takes: the editor stores such a stage, with a word, rather than lose it.
+struct LineAfterRows {
+  QString StageBlock::*field;
+  int characters;
+  const char* name;
+};
+const LineAfterRows LinesAfterRows[] = {
+    {&StageBlock::comment, 20, "コメント"},
+    {&StageBlock::heroLine, 2, "主人公の位置"},
+    {&StageBlock::stoneList, 2 * FieldSize * FieldSize, "石の位置"},
+    {&StageBlock::yellowList, 2 * FieldSize * FieldSize, "黄色い花の位置"},
+    {&StageBlock::redList, 2 * FieldSize * FieldSize, "赤い花の位置"},
+    {&StageBlock::pxList, 2 * FieldSize * FieldSize, "PXブロックの位置"},
+    {&StageBlock::holeList, 2 * FieldSize * FieldSize, "穴の位置"},
+    {&StageBlock::firstFlowerLine, 1, "最初に取る花の指定"},
+    {&StageBlock::bgmLine, 1, "BGM番号"},
+};
+static_assert(std::size(LinesAfterRows) == BlockEnd - CommentLine, "one entry for each line up to the end line");
+
 }  // namespace
 
-FoundBlock findBlockForPlay(const QStringList& lines, int blockNo) {
-  FoundBlock found;
-  const MapBlocks blocks = MapBlocksOf(lines);
-  const MapBlock* at = blocks.first(blockNo);
-  // A head on the last line: the reader meets the end of the file there.
-  if (!at || at->head + 1 >= lines.size()) return found;
-  StageBlock& b = found.block;
-  QString* content[StageBlockContentLines] = {
-      &b.rows[0], &b.rows[1],  &b.rows[2],     &b.rows[3],      &b.rows[4],      &b.rows[5],   &b.rows[6],
-      &b.rows[7], &b.rows[8],  &b.rows[9],     &b.comment,      &b.heroLine,     &b.stoneList, &b.yellowList,
-      &b.redList, &b.pxList,   &b.holeList,    &b.firstFlowerLine, &b.bgmLine};
-  b.lineCount = 0;
-  for (qsizetype k = at->bodyBegin(); k < at->bodyEnd() && b.lineCount < StageBlockContentLines; ++k)
-    *content[b.lineCount++] = lines[k];
-  found.status = BlockSearch::Found;
-  return found;
+QString& stageBlockLine(StageBlock& block, int line) {
+  return line < CommentLine ? block.rows[line - GroundRows] : block.*LinesAfterRows[line - CommentLine].field;
+}
+
+const QString& stageBlockLine(const StageBlock& block, int line) {
+  return stageBlockLine(const_cast<StageBlock&>(block), line);
+}
+
+StoredLineLimit storedLineLimit(int line) {
+  if (line < CommentLine) return {GroundRowLength, QStringLiteral("地形の%1行目").arg(line - GroundRows + 1)};
+  const LineAfterRows& after = LinesAfterRows[line - CommentLine];
+  return {after.characters, QString::fromUtf8(after.name)};
+}
+
+QString BlockEndProblem() {
+  return QString::fromUtf8("データブロックの末尾が見つかりません。\rまたは余分なデータがブロック内に存在しています。");
 }
 
 QString validateStageBlock(const StageBlock& block) {
@@ -89,6 +111,7 @@ QString validateStageBlock(const StageBlock& block) {
 }
 
 QString stageBlockProblem(const StageBlock& block) {
+  if (!block.intact) return BlockEndProblem();
   if (block.lineCount < StageBlockContentLines) return QStringLiteral("ステージの途中でファイルが終わっています。");
   for (int r = 0; r < FieldSize; ++r) {
     const QString& row = block.rows[r];
@@ -169,11 +192,9 @@ void loadBoard(const StageBlock& block, Board& b, QString* bgmText) {
 QStringList stageBlockLines(const StageBlock& block, int blockNo) {
   const QString head = QStringLiteral("@%1").arg(blockNo, 2, 10, QLatin1Char('0'));
   QStringList lines;
-  lines.reserve(StageBlockContentLines + 2);
+  lines.reserve(StageBlockLines);
   lines << head;
-  for (const QString& row : block.rows) lines << row;
-  lines << block.comment << block.heroLine << block.stoneList << block.yellowList << block.redList
-        << block.pxList << block.holeList << block.firstFlowerLine << block.bgmLine;
+  for (int line = GroundRows; line < BlockEnd; ++line) lines << stageBlockLine(block, line);
   lines << QStringLiteral("END") + head;
   return lines;
 }

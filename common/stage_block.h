@@ -1,14 +1,33 @@
 #pragma once
 // The stage block: the 21-line text form of one stage in a map file or a
-// stage-unit file. "@NN", ten ground rows, the comment, the hero's cell, the
-// stone, yellow, red and PX lists, the hole list, the first flower, the BGM
-// track, "END@NN". Lines here are already decoded from the file's code page.
+// stage-unit file. Lines here are already decoded from the file's code page.
+// Its layout below is the one every reader and writer of blocks goes by.
 #include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
 #include "common/board.h"
+
+// The lines of a block in file order, numbered from 1 at its head "@NN".
+enum StageBlockLine : int {
+  BlockHead = 1,
+  GroundRows = 2,  // row y, the ground codes of columns 0..9, is line GroundRows + y
+  CommentLine = GroundRows + FieldSize,
+  HeroLine,
+  StoneList,
+  YellowList,
+  RedList,
+  PxList,
+  HoleList,
+  FirstFlowerLine,
+  BgmLine,
+  BlockEnd,  // "END@NN"
+};
+constexpr int StageBlockLines = BlockEnd;
+// The lines between the head and the end line.
+constexpr int StageBlockContentLines = BlockEnd - BlockHead - 1;
+constexpr int GroundRowLength = 2 * FieldSize;
 
 struct StageBlock {
   QString rows[FieldSize];  // ground codes of columns 0..9, 20 characters each
@@ -21,12 +40,29 @@ struct StageBlock {
   QString holeList;
   QString firstFlowerLine;  // "0" yellow first, "1" red first
   QString bgmLine;
-  // Content lines present after the head, 0..19. A block read for play needs
-  // all 19 (the end line is not read); fewer means the file ended early.
-  int lineCount = 19;
+  // Content lines read after the head, 0..19: all 19 for an intact block.
+  int lineCount = StageBlockContentLines;
+  // False when the file holds it damaged (common/map_blocks.h): which of its
+  // lines holds what cannot be told, and play refuses it.
+  bool intact = true;
 };
 
-constexpr int StageBlockContentLines = 19;
+// Line `line` (GroundRows..BgmLine) of a block.
+QString& stageBlockLine(StageBlock& block, int line);
+const QString& stageBlockLine(const StageBlock& block, int line);
+
+// The most characters line `line` (GroundRows..BgmLine) of a stored block may
+// hold, and what it holds, as a message names it.
+struct StoredLineLimit {
+  int characters;
+  QString name;
+};
+StoredLineLimit storedLineLimit(int line);
+
+// The fault of a block that does not end where its lines do: no end line of
+// its own after them, or a line too many or too few, or another marker among
+// them. In the words a refused stage-unit file gives.
+QString BlockEndProblem();
 
 enum class BlockSearch { Found, NotFound };
 
@@ -34,12 +70,6 @@ struct FoundBlock {
   BlockSearch status = BlockSearch::NotFound;
   StageBlock block;
 };
-
-// Finds block blockNo as play, test play and the editor read it: the first
-// block of that number (common/map_blocks.h) and its content lines, up to the
-// next head or end line. A head on the last line is not found, since the
-// reader sees the end of the file right after it.
-FoundBlock findBlockForPlay(const QStringList& lines, int blockNo);
 
 // An empty text when the block can be played safely, else the message to show.
 QString validateStageBlock(const StageBlock& block);

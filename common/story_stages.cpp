@@ -1,5 +1,6 @@
 #include "common/story_stages.h"
 
+#include "common/map_blocks.h"
 #include "common/stage_block.h"
 #include "common/story.h"
 #include "platform/text_file.h"

@@ -4,7 +4,7 @@
 // map file, each through the real files. The first bytes choose the operation
 // and the slots, the rest is the map file.
 //
-// What must hold: the catalogue sees the blocks the block operations see. A
+// What must hold: the catalogue sees the slots the block operations see. A
 // change either is refused and leaves the file as it was, or stores exactly
 // what it was given where every reader finds it, and leaves every block of
 // another number byte for byte as it was; a block that cannot be told apart
@@ -43,8 +43,9 @@ QByteArray get(const QString& path) {
 }
 
 QList<QByteArray> stage(int no) {
-  QList<QByteArray> b{"@00", "20202020202020202020"};
-  b << "stored" << "00" << "*" << "END@00";
+  QList<QByteArray> b{"@00"};
+  for (int row = 0; row < FieldSize; ++row) b << "20202020202020202020";
+  b << "stored" << "00" << "*" << "*" << "*" << "*" << "*" << "0" << "0" << "END@00";
   return RenumberedBlock(b, static_cast<int16_t>(no));
 }
 
@@ -95,11 +96,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const QByteArray bytes(reinterpret_cast<const char*>(data + 3), static_cast<qsizetype>(size - 3));
   const QList<QByteArray> lines = platform::SplitRawLines(bytes);
 
-  // The catalogue sees the very blocks the block operations see.
+  // The catalogue shows the very slots the block operations see held or damaged.
   std::vector<int> seen;
   for (const CataloguedBlock& b : CatalogueBlocks(platform::DecodeLines(bytes))) seen.push_back(b.no);
   std::vector<int> operated;
-  for (const MapBlock& b : MapBlocksOf(lines).blocks) operated.push_back(b.no);
+  const MapBlocks held = MapBlocksOf(lines);
+  for (int no = 0; no <= MaxBlockNo; ++no)
+    if (SlotBlockOf(held, no) != SlotBlock::Empty) operated.push_back(no);
   if (seen != operated) std::abort();
 
   const QString map1 = MapFileOf(dataDir(), 1), map2 = MapFileOf(dataDir(), 2);
@@ -111,7 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   BlockChange result = BlockChange::Done;
   switch (op) {
     case 0: block = stage(n); result = ReplaceBlock(map1, n, block); break;
-    case 1: result = RemoveBlock(n, map1); break;
+    case 1: result = DeleteStageBlock(map1, n); break;
     case 2:
     case 3: {
       const PickedBlock picked = PickUpBlockLines(lines, k);

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "common/map_blocks.h"
 #include "common/stage_block.h"
 #include "platform/text_file.h"
 #include "play/move_rule.h"

@@ -6,6 +6,7 @@
 #include "common/art_resources.h"
 #include "common/codes.h"
 #include "common/game_caption.h"
+#include "common/map_blocks.h"
 #include "common/shore_edges.h"
 #include "common/stage_block.h"
 #include "platform/clock.h"

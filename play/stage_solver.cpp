@@ -5,6 +5,7 @@
 
 #include "common/codes.h"
 #include "common/ground_checks.h"
+#include "common/map_blocks.h"
 #include "common/stage_block.h"
 #include "platform/text_file.h"
 #include "play/key_rules.h"

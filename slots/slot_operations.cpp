@@ -29,7 +29,7 @@ void FormSelect::ComDelete_Click() {
   SlotState& g = slots_;
   const int16_t m = ShownMap();
   const QString map = MapFileOf(story_.DataDir, m);
-  const BlockChange DeleteOK = changeMapFile(m, [&] { return RemoveBlock(n, map); });
+  const BlockChange DeleteOK = changeMapFile(m, [&] { return DeleteStageBlock(map, n); });
   sayMapFileChange(map, DeleteOK);
   if (DeleteOK == BlockChange::Done) {
     OptStage[n]->setText(DeletedSlotCaption(n));

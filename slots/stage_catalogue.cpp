@@ -7,9 +7,6 @@
 
 namespace {
 QString nn(int n) { return QString("%1").arg(n, 2, 10, QChar('0')); }
-
-// The comment is the eleventh line of a block's content.
-constexpr int CommentLine = 10;
 }  // namespace
 
 QString StoredSlotCaption(int stage, const QString& comment) { return nn(stage) + ":" + comment; }
@@ -18,9 +15,12 @@ QString DeletedSlotCaption(int stage) { return "*" + nn(stage) + QString::fromUt
 
 std::vector<CataloguedBlock> CatalogueBlocks(const QStringList& lines) {
   std::vector<CataloguedBlock> out;
-  for (const MapBlock& b : MapBlocksOf(lines).blocks) {
-    const qsizetype comment = b.bodyBegin() + CommentLine;
-    out.push_back({b.no, comment < b.bodyEnd() ? lines[comment] : QString()});
+  const MapBlocks blocks = MapBlocksOf(lines);
+  for (int no = 0; no <= MaxBlockNo; ++no) {
+    if (SlotBlockOf(blocks, no) == SlotBlock::Empty) continue;
+    const MapBlock* b = blocks.first(no);
+    const bool told = b && (b->intact || !b->closed) && b->at(CommentLine) < b->bodyEnd();
+    out.push_back({no, told ? lines[b->at(CommentLine)] : QString()});
   }
   return out;
 }
@@ -55,9 +55,10 @@ void BuildStageCatalogue(SlotState& g, const QString& DataDir) {
         in.status != platform::FileStatus::NotFound)
       ui::MsgBox(MapFileMessage(path, BlockChange::ReadFailed));
     g.MapStamp[m] = in.stamp;
-    // Of two blocks with one number, the first is the one played and edited.
+    // A damaged slot shows as stored, so that every action on it says why it
+    // is refused. Of two blocks with one number, the first is the one played
+    // and edited.
     for (const CataloguedBlock& b : CatalogueBlocks(in.lines)) {
-      if (g.StageExists[m][b.no] == -1) continue;
       g.StageExists[m][b.no] = -1;
       g.StageCaption[m][b.no] = b.comment;
     }

@@ -12,8 +12,11 @@ struct CataloguedBlock {
   QString comment;
 };
 
-// The blocks of a map file's lines in file order (common/map_blocks.h), each
-// with its comment line (empty when the block ends before it).
+// The slots a map file's lines hold, by number (common/map_blocks.h): each
+// number with a block, or damaged by a stray end line, with the comment of
+// its first block. The comment is empty where it cannot be told: no block, a
+// block cut short before its comment line, or one whose own end line comes
+// after a line too many or too few.
 std::vector<CataloguedBlock> CatalogueBlocks(const QStringList& lines);
 
 // Reads every map file of the data folder into StageExists and StageCaption; a

@@ -6,40 +6,30 @@
 namespace {
 QString U(const char* s) { return QString::fromUtf8(s); }
 
-constexpr int GroundRows = 10;
-constexpr int RowLength = 20;
-constexpr int ContentLines = 19;
-
-// A line that begins like a marker, kept out of a block to be stored, though
-// only an exact head or end line is one.
-bool looksLikeMarker(const QByteArray& line) { return line.startsWith('@') || line.startsWith("END@"); }
 // Rows are counted in characters, not bytes; a byte that is no CP932 counts as one.
 qsizetype characters(const QByteArray& line) { return platform::DecodeCp932(line).size(); }
 
-StageUnitCheck refused(const char* reason) {
+StageUnitCheck refused(const QString& reason) {
   StageUnitCheck r;
-  r.reason = U(reason);
+  r.reason = reason;
   return r;
 }
 }  // namespace
 
 StageUnitCheck CheckStageUnit(const QList<QByteArray>& lines) {
   const MapBlocks blocks = MapBlocksOf(lines);
-  if (blocks.blocks.empty()) return refused("データブロックの先頭が見つかりません。");
+  if (blocks.blocks.empty()) return refused(U("データブロックの先頭が見つかりません。"));
   const MapBlock& b = blocks.blocks.front();
   // Lines ran out, rather than a marker coming early.
-  const bool cutByEnd = !b.intact && b.end == lines.size();
+  const bool cutByEnd = !b.closed && b.end == lines.size();
   const qsizetype body = b.bodyEnd() - b.bodyBegin();
-  for (int row = 0; row < GroundRows; ++row) {
-    if (row >= body) return refused(cutByEnd ? "データが不足しています。" : "マップデータに誤りがあります。");
-    const QByteArray& line = lines[b.bodyBegin() + row];
-    if (characters(line) != RowLength || looksLikeMarker(line)) return refused("マップデータに誤りがあります。");
+  for (int row = 0; row < FieldSize; ++row) {
+    if (row >= body) return refused(U(cutByEnd ? "データが不足しています。" : "マップデータに誤りがあります。"));
+    const QByteArray& line = lines[b.at(GroundRows + row)];
+    if (characters(line) != GroundRowLength) return refused(U("マップデータに誤りがあります。"));
   }
-  if (cutByEnd && body <= ContentLines) return refused("データが不足しています。");
-  const char* endReason = "データブロックの末尾が見つかりません。\rまたは余分なデータがブロック内に存在しています。";
-  if (!b.intact || body != ContentLines) return refused(endReason);
-  for (qsizetype k = b.bodyBegin() + GroundRows; k < b.bodyEnd(); ++k)
-    if (looksLikeMarker(lines[k])) return refused(endReason);
+  if (cutByEnd && body <= StageBlockContentLines) return refused(U("データが不足しています。"));
+  if (!b.intact) return refused(BlockEndProblem());
   StageUnitCheck r;
   r.block = lines.mid(b.head, b.end - b.head);
   // Nothing is taken in that the game could not store and read back.
@@ -49,7 +39,7 @@ StageUnitCheck CheckStageUnit(const QList<QByteArray>& lines) {
     return r;
   }
   r.ok = true;
-  r.comment = platform::DecodeCp932(lines[b.bodyBegin() + GroundRows]);
+  r.comment = platform::DecodeCp932(lines[b.at(CommentLine)]);
   return r;
 }
 

@@ -69,6 +69,13 @@ void FormSelect::mnuUNTSave_Click() {
     platform::DoEvents();
     // An old file of that name stays until the new one stands whole.
     const QString target = chosen.pathOf(fileName);
+    // A block touched by hand may keep what a map file takes and a unit file
+    // does not (a short ground row): no file is written that the import refuses.
+    if (!CheckStageUnit(picked.lines).ok) {
+      setMousePointer(ui::Pointer::Default);
+      ui::MsgBox(MapFileMessage(target, BlockChange::BadBlock));
+      return;
+    }
     if (platform::WriteRawLines(target, picked.lines) == platform::FileStatus::Ok) {
       platform::DoEvents();
       setMousePointer(ui::Pointer::Default);

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "common/codes.h"
+#include "common/map_blocks.h"
 #include "common/stage_block.h"
 #include "platform/text_file.h"
 #include "play/advice_file.h"

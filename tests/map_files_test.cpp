@@ -83,6 +83,10 @@ TEST_F(MapFilesTest, ADamagedBlockIsNeitherChangedNorPickedUp) {
   foreignEnd.last() = "END@07";
   QStringList looseHead = block(5, "x");
   looseHead.first() = "@05  ";
+  QStringList longer = block(5, "x");
+  longer.insert(3, longer[2]);
+  QStringList shorter = block(5, "x");
+  shorter.removeAt(17);
   struct Case {
     const char* name;
     QList<QStringList> blocks;
@@ -93,6 +97,8 @@ TEST_F(MapFilesTest, ADamagedBlockIsNeitherChangedNorPickedUp) {
       {"closed by another number's end line", {block(3, "a"), foreignEnd, block(9, "b")}},
       {"an end line whose head is no head", {looseHead, block(3, "a")}},
       {"a stray end line after a whole block", {block(5, "x"), {"END@05"}}},
+      {"a line too many before its end line", {block(3, "a"), longer, block(9, "b")}},
+      {"a line too few before its end line", {block(3, "a"), shorter, block(9, "b")}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -163,6 +169,7 @@ TEST_F(MapFilesTest, BlocksAndFilesBeyondTheLimitsAreRefused) {
       {"an end line inside", markerInside, BlockChange::BadBlock},
       {"a row of 22 characters", longRow, BlockChange::BadBlock},
       {"20 lines between head and end", extraLine, BlockChange::BadBlock},
+      {"18 lines between head and end", block(5, "x").mid(0, 19) << "END@05", BlockChange::BadBlock},
       {"a head of another number", block(6, "x"), BlockChange::BadBlock},
   };
   for (const auto& c : cases) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "common/map_blocks.h"
 #include "tests/board_fixture.h"
 #include "tests/case_name.h"
 
@@ -84,15 +85,33 @@ TEST(FindBlockForPlay, MissingOrUnreadableHeads) {
   }
 }
 
-TEST(FindBlockForPlay, BlockCutShortIsRefused) {
-  QStringList lines = stageBlockLines(GoodBlock(), 2).mid(0, 14);  // ends after the stone list
-  const FoundBlock found = findBlockForPlay(lines, 2);
-  ASSERT_EQ(found.status, BlockSearch::Found);
-  EXPECT_EQ(found.block.lineCount, 13);
-  EXPECT_FALSE(validateStageBlock(found.block).isEmpty());
-  // Without its end line the block is still complete for play.
-  lines = stageBlockLines(GoodBlock(), 2).mid(0, 20);
-  EXPECT_EQ(validateStageBlock(findBlockForPlay(lines, 2).block), QString());
+// A block that is not exactly its lines is refused for play, whatever its
+// first lines hold: with a line too many the comment's place holds a row.
+TEST(FindBlockForPlay, ADamagedBlockIsRefused) {
+  const QStringList whole = stageBlockLines(GoodBlock(), 2);
+  QStringList longer = whole;
+  longer.insert(GroundRows, whole[GroundRows - 1]);
+  QStringList shorter = whole;
+  shorter.removeAt(HoleList - 1);
+  const struct {
+    const char* name;
+    QStringList lines;
+  } cases[] = {
+      {"cut short after the stone list", whole.mid(0, StoneList)},
+      {"all its lines but no end line", whole.mid(0, BlockEnd - 1)},
+      {"a line too many", longer},
+      {"a line too few", shorter},
+      {"a stray end line after it", whole + QStringList{QStringLiteral("END@02")}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const FoundBlock found = findBlockForPlay(FileWith({c.lines, stageBlockLines(GoodBlock(), 3)}), 2);
+    ASSERT_EQ(found.status, BlockSearch::Found);
+    EXPECT_EQ(validateStageBlock(found.block), QStringLiteral("ステージデータが壊れています。\n") + BlockEndProblem());
+    Board b;
+    loadBoard(found.block, b, nullptr);  // never outside the grids
+  }
+  EXPECT_EQ(validateStageBlock(findBlockForPlay(FileWith({whole}), 2).block), QString());
 }
 
 struct BadBlock {

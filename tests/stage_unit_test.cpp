@@ -47,7 +47,7 @@ TEST(StageUnitCheck, RefusesMalformedFilesWithTheirReason) {
       {"no @ line", good.mid(1), U("データブロックの先頭が見つかりません。")},
       {"fourth row of 19 characters", with(4, good[4].left(19)), U("マップデータに誤りがあります。")},
       {"row of 21 characters", with(2, good[2] + "0"), U("マップデータに誤りがあります。")},
-      {"a row that is a marker", with(5, "@" + good[5].mid(1)), U("マップデータに誤りがあります。")},
+      {"a row that is a head", with(5, "@03"), U("マップデータに誤りがあります。")},
       {"ends inside the rows", good.mid(0, 6), U("データが不足しています。")},
       {"ends before the comment", good.mid(0, 11), U("データが不足しています。")},
       {"stops after the comment", good.mid(0, 12), U("データが不足しています。")},
@@ -56,7 +56,8 @@ TEST(StageUnitCheck, RefusesMalformedFilesWithTheirReason) {
       {"eleven ground rows", inserted(2, good[2]), kEndReason},
       {"a line missing with a line after END@", without(14) << "trailer", kEndReason},
       {"a list line that is a marker", with(15, "END@03"), kEndReason},
-      {"a comment that is a marker", with(11, "@comment"), kEndReason},
+      {"a comment that is a head", with(11, "@05"), kEndReason},
+      {"a comment that begins like a head", with(11, "@comment"), U("コメントに'@'は使えません。")},
       {"a comment of 21 characters", with(11, QString("x").repeated(21)), U("コメントが長すぎます（最大 20 文字）。")},
       {"a comment with @", with(11, "a@b"), U("コメントに'@'は使えません。")},
       {"a hole list of 101 cells", with(17, QString("00").repeated(101)), U("穴の位置が長すぎます（最大 200 文字）。")},
@@ -78,6 +79,14 @@ TEST(StageUnitCheck, RefusesMalformedFilesWithTheirReason) {
   ASSERT_TRUE(r.ok);
   EXPECT_EQ(r.block, raw(good)) << "lines around the block are not part of it";
   EXPECT_EQ(r.comment, "alpha");
+
+  // Only a line that is exactly a head or an end line is one: lines that
+  // begin like them are lines of the block, as every reader takes them.
+  for (const QStringList& lines : {with(5, "@" + good[5].mid(1)), with(17, "END@033")}) {
+    const StageUnitCheck loose = CheckStageUnit(raw(lines));
+    EXPECT_TRUE(loose.ok) << loose.reason.toStdString();
+    EXPECT_EQ(loose.block, raw(lines));
+  }
 }
 
 class StageUnitTest : public SlotTest {
@@ -94,16 +103,6 @@ class StageUnitTest : public SlotTest {
     startGame();
     ui::AskedMessages().clear();
   }
-  // Runs one menu command of the slot window on a slot of a map.
-  void onSlot(int map, int slot, ui::MenuItem* FormSelect::*item) {
-    openSlots([&](FormSelect& s) {
-      s.HScrMap->setValue(map);
-      s.OptStage[slot]->setValue(true);
-      (s.*item)->click();
-    });
-  }
-  void exportSlot(int map, int slot) { onSlot(map, slot, &FormSelect::mnuUNTSave); }
-  void importSlot(int map, int slot) { onSlot(map, slot, &FormSelect::mnuUNTLoad); }
   void writeUnit(const QString& name, const QStringList& l) {
     ASSERT_EQ(platform::WriteTextLines(QDir(out).filePath(name), l), platform::FileStatus::Ok);
   }
