@@ -509,10 +509,6 @@ bool FormEdit::LoadStageData(int BlockNo) {
     ui::MsgBox(U("データが見つかりません。"), ui::vbOKOnly, U("エラー"));
     return false;
   }
-  if (found.block.lineCount < StageBlockContentLines) {
-    ui::MsgBox(U("データのロードに失敗しました。"), ui::vbOKOnly | ui::vbCritical, U("エラー"));
-    return false;
-  }
   // Cleared only now, so a block that cannot be loaded leaves the stage shown.
   EditInitialize();
   const EditControls controls = LoadEditLayers(found.block, g);

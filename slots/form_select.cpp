@@ -225,11 +225,11 @@ bool FormSelect::slotCanBeOpened(int16_t m, int16_t slot) {
   if (file.status == platform::FileStatus::NoRead || file.status == platform::FileStatus::TooLarge) {
     refused = BlockChange::ReadFailed;
   } else if (file.status != platform::FileStatus::NotFound) {
-    // The slot as every part of the game sees it: a damaged block, one the
-    // window shows that has gone, or one too short to be read whole.
+    // The slot as every part of the game sees it: a damaged block, or one the
+    // window shows that has gone.
     const SlotBlock held = SlotBlockOf(MapBlocksOf(file.lines), slot);
     const FoundBlock found = findBlockForPlay(file.lines, slot);
-    const bool whole = held == SlotBlock::Stored && found.block.lineCount == StageBlockContentLines;
+    const bool whole = held == SlotBlock::Stored && found.status == BlockSearch::Found;
     const bool shown = !IsEmptySlotCaption(slots_.StageCaption[m][slot]);
     if (!whole && (shown || held != SlotBlock::Empty)) refused = BlockChange::EndMissing;
     // A stage the play screen would refuse is refused here, with the play
