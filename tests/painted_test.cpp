@@ -341,7 +341,7 @@ TEST_F(PaintedPlayTest, EveryStageNumberOfTheTitleIsPaintedWholeBesideTheArrow) 
   startGame();
   ComboBox* box = forms().Title().ComboStg;
   ASSERT_EQ(box->ListCount(), 30);
-  EXPECT_EQ(box->width(), 975 / 15) << "the box keeps its width";
+  EXPECT_EQ(box->width(), ui::Px(975)) << "the box keeps its width";
   QStyleOptionComboBox option;
   option.initFrom(box);
   const QRect field = box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box);

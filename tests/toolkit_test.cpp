@@ -68,8 +68,8 @@ TEST(Toolkit, KeyPreviewOffDropsKeysAndTheyNeverArriveLater) {
 TEST(Toolkit, RasterOperationsOfPictureBoxes) {
   QWidget host;
   ui::PictureBox pic(&host);
-  pic.resizeTwips(2 * 15, 15);
-  pic.FillBox(0, 0, 30, 15, QColor(0xF0, 0x0F, 0xAA));
+  pic.resizeTwips(ui::Twips(2), ui::Twips(1));
+  pic.FillBox(0, 0, ui::Twips(2), ui::Twips(1), QColor(0xF0, 0x0F, 0xAA));
   QImage src(2, 1, QImage::Format_ARGB32);
   src.setPixelColor(0, 0, QColor(0xFF, 0xFF, 0xFF));
   src.setPixelColor(1, 0, QColor(0x0F, 0xF0, 0x00));
