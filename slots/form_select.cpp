@@ -51,7 +51,7 @@ void SlotOption::paintEvent(QPaintEvent*) {
   QStyleOptionButton opt;
   initStyleOption(&opt);
   const QRect room = style()->subElementRect(QStyle::SE_RadioButtonContents, &opt, this);
-  opt.text = fontMetrics().elidedText(opt.text, Qt::ElideRight, room.width());
+  opt.text = ui::EscapeMnemonics(fontMetrics().elidedText(text(), Qt::ElideRight, room.width()));
   p.drawControl(QStyle::CE_RadioButton, opt);
 }
 

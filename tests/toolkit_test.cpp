@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDialog>
 #include <QKeyEvent>
+#include <QKeySequence>
+#include <QLabel>
 
 #include "ui/controls.h"
 #include "ui/form.h"
@@ -150,4 +153,30 @@ TEST(Toolkit, AnOpenDropDownListKeepsItsOwnEnter) {
   combo->hidePopup();
   EXPECT_TRUE(p.pressKey(ui::vbKeyReturn));
   EXPECT_EQ(plays, 1);
+}
+
+TEST(Toolkit, BoxesShowTheirPromptsAsWritten) {
+  // A prompt may carry a file name: nothing in it is markup or an Alt key.
+  const QString prompt = "<b>Tom&Jerry</b>\rnext line";
+  const QString written = "<b>Tom&Jerry</b>\nnext line";
+  int boxes = 0;
+  ui::SetMessageBoxWatcher([&](QDialog& box) {
+    ++boxes;
+    auto* label = box.findChild<QLabel*>("qt_msgbox_label");
+    if (!label) label = box.findChild<QLabel*>();
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->textFormat(), Qt::PlainText);
+    // The input box's label leads to its text field, which makes an "&" in it
+    // an Alt key unless doubled.
+    if (label->buddy()) {
+      EXPECT_TRUE(QKeySequence::mnemonic(label->text()).isEmpty());
+      EXPECT_EQ(ui::UnescapeMnemonics(label->text()), written);
+    } else {
+      EXPECT_EQ(label->text(), written);
+    }
+  });
+  ui::MsgBox(prompt);
+  ui::InputBox(prompt);
+  ui::SetMessageBoxWatcher(nullptr);
+  EXPECT_EQ(boxes, 2);
 }

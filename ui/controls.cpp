@@ -183,7 +183,10 @@ void ImageSprite::paintEvent(QPaintEvent*) {
   p.drawImage(0, 0, picture_);
 }
 
-Label::Label(QWidget* parent, const QString& caption) : TwipsPlaced(caption, parent) {
+Label::Label(QWidget* parent, const QString& caption) : TwipsPlaced(parent) {
+  // Plain before the first text: a text read as markup may take minutes to lay out.
+  setTextFormat(Qt::PlainText);
+  setText(caption);
   setFont(GameFont(9));
   restyle();
 }
@@ -226,7 +229,16 @@ void Label::mouseDoubleClickEvent(QMouseEvent*) {
   if (onDblClick) onDblClick();
 }
 
-Button::Button(QWidget* parent, const QString& caption) : QPushButton(caption, parent) {
+QString EscapeMnemonics(const QString& text) {
+  QString out = text;
+  return out.replace(QLatin1Char('&'), QLatin1String("&&"));
+}
+QString UnescapeMnemonics(const QString& caption) {
+  QString out = caption;
+  return out.replace(QLatin1String("&&"), QLatin1String("&"));
+}
+
+Button::Button(QWidget* parent, const QString& caption) : LiteralCaption(parent, caption) {
   setFocusPolicy(Qt::NoFocus);
   connect(this, &QPushButton::clicked, [this] {
     if (onClick) onClick();
@@ -265,7 +277,7 @@ void ComboBox::fitFontTo(const QStringList& texts) {
   setFont(f);
 }
 
-OptionButton::OptionButton(QWidget* parent, const QString& caption) : QRadioButton(caption, parent) {
+OptionButton::OptionButton(QWidget* parent, const QString& caption) : LiteralCaption(parent, caption) {
   connect(this, &QRadioButton::clicked, [this] {
     if (onClick) onClick();
   });
@@ -279,7 +291,7 @@ void OptionButton::setForeColor(const QColor& c) {
   setPalette(pal);
 }
 
-Frame::Frame(QWidget* parent, const QString& caption) : QGroupBox(caption, parent) {}
+Frame::Frame(QWidget* parent, const QString& caption) : QGroupBox(EscapeMnemonics(caption), parent) {}
 
 ScrollBar::ScrollBar(QWidget* parent, Qt::Orientation o) : QScrollBar(o, parent) {
   connect(this, &QScrollBar::valueChanged, [this] {

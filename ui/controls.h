@@ -125,6 +125,8 @@ class ImageSprite : public TwipsPlaced<QWidget> {
   bool enabled_ = true;
 };
 
+// A label shows its text as written, never as markup: its texts also come from
+// files (advice, stage comments, file names).
 class Label : public TwipsPlaced<QLabel> {
  public:
   explicit Label(QWidget* parent, const QString& caption = QString());
@@ -150,7 +152,22 @@ class Label : public TwipsPlaced<QLabel> {
   bool transparent_ = false, border_ = false;
 };
 
-class Button : public QPushButton {
+// The text with each "&" doubled: a caption shows it as written instead of
+// taking the next letter as its Alt key. UnescapeMnemonics gives it back.
+QString EscapeMnemonics(const QString& text);
+QString UnescapeMnemonics(const QString& caption);
+
+// A button whose caption is shown as written, "&" included: slot captions
+// carry comments from files.
+template <class ButtonBase>
+class LiteralCaption : public ButtonBase {
+ public:
+  LiteralCaption(QWidget* parent, const QString& caption) : ButtonBase(parent) { setText(caption); }
+  void setText(const QString& caption) { ButtonBase::setText(EscapeMnemonics(caption)); }
+  QString text() const { return UnescapeMnemonics(ButtonBase::text()); }
+};
+
+class Button : public LiteralCaption<QPushButton> {
  public:
   Button(QWidget* parent, const QString& caption);
   std::function<void()> onClick;
@@ -171,7 +188,7 @@ class ComboBox : public QComboBox {
   void fitFontTo(const QStringList& texts);
 };
 
-class OptionButton : public QRadioButton {
+class OptionButton : public LiteralCaption<QRadioButton> {
  public:
   OptionButton(QWidget* parent, const QString& caption);
   bool Value() const { return isChecked(); }
@@ -183,6 +200,8 @@ class OptionButton : public QRadioButton {
 class Frame : public QGroupBox {
  public:
   Frame(QWidget* parent, const QString& caption);
+  void setTitle(const QString& caption) { QGroupBox::setTitle(EscapeMnemonics(caption)); }
+  QString title() const { return UnescapeMnemonics(QGroupBox::title()); }
 };
 
 class ScrollBar : public QScrollBar {
