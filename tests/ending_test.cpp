@@ -203,7 +203,9 @@ TEST_F(EndingTest, StaffRollPicturesAndClosingScreen) {
 
     std::map<int, QStringList> typedTexts;  // by step: the texts of its label, in order
     std::map<int, QPointF> centres;
-    while (step() < 19 && platform::NowMs() < 400000) {
+    // Bounded by the time since the roll began: the clock runs on from earlier tests.
+    const int64_t rollBegan = platform::NowMs();
+    while (step() < 19 && platform::NowMs() - rollBegan < 400000) {
       advance(10);
       const int s = step();
       if (s >= 7 && s <= 16) {
