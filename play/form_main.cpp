@@ -142,6 +142,10 @@ void FormMain::buildControls() {
   PlaceTwips(ComTestEnd, 4350, 300, 585, 435);
   ComTestEnd->hide();
   ComTestEnd->onClick = [this] { ComTestEnd_Click(); };
+  // The keyboard belongs to the field: 戻る never takes the focus, or the
+  // arrows would move it and Space press it. Esc presses it instead.
+  ComTestEnd->setFocusPolicy(Qt::NoFocus);
+  CancelButton = ComTestEnd;
 
   PicAdvice = new PictureBox(c, true);
   PicAdvice->moveTwips(4560, 270);

@@ -3,7 +3,6 @@
 #include <QMouseEvent>
 #include <QStyleOptionButton>
 #include <QStylePainter>
-#include <iterator>
 
 #include "common/map_blocks.h"
 #include "common/stage_block.h"
@@ -111,10 +110,8 @@ void FormSelect::buildControls() {
 
   // The window is worked from the keyboard too: Tab runs OK, back, delete,
   // the map number, then the slots.
-  QWidget* tabOrder[] = {ComOK, ComCancel, ComDelete, HScrMap};
-  for (QWidget* w : tabOrder) w->setFocusPolicy(Qt::StrongFocus);
-  for (size_t k = 1; k < std::size(tabOrder); ++k) QWidget::setTabOrder(tabOrder[k - 1], tabOrder[k]);
-  QWidget::setTabOrder(HScrMap, OptStage[1]);
+  HScrMap->setFocusPolicy(Qt::StrongFocus);
+  ui::SetTabOrder({ComOK, ComCancel, ComDelete, HScrMap, OptStage[1]});
   for (int i = 2; i <= 30; ++i) QWidget::setTabOrder(OptStage[i - 1], OptStage[i]);
 
   Label1 = new ui::Label(c, U("右クリックで、ステージデータの　「コピー」、「貼り付け」作業が行えます。"));

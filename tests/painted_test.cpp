@@ -381,6 +381,9 @@ TEST(PaintedPixels, ASlotCaptionTooLongForItsButtonEndsInAnEllipsisInItsColour) 
   const QString caption = QString::fromUtf8("01:26/12/17 12:25:37 とても長いコメント");
   slot->setText(caption);
   slot->setForeColor(Qt::red);
+  // Without the focus, as the slots are when the window opens: the focus mark
+  // paints over the caption's colour.
+  slot->setFocusPolicy(Qt::NoFocus);
   probe.Show();
   platform::DoEvents();
   const QImage painted = Painted(slot);

@@ -239,7 +239,7 @@ QString UnescapeMnemonics(const QString& caption) {
 }
 
 Button::Button(QWidget* parent, const QString& caption) : LiteralCaption(parent, caption) {
-  setFocusPolicy(Qt::NoFocus);
+  setFocusPolicy(Qt::TabFocus);
   connect(this, &QPushButton::clicked, [this] {
     if (onClick) onClick();
   });

@@ -167,6 +167,8 @@ class LiteralCaption : public ButtonBase {
   QString text() const { return UnescapeMnemonics(ButtonBase::text()); }
 };
 
+// A command button. It takes the keyboard focus from Tab, not from a click, so
+// a window's Enter stays with its default button after the mouse has been used.
 class Button : public LiteralCaption<QPushButton> {
  public:
   Button(QWidget* parent, const QString& caption);
