@@ -143,9 +143,8 @@ void FormMain::buildControls() {
   ComTestEnd->hide();
   ComTestEnd->onClick = [this] { ComTestEnd_Click(); };
   // The keyboard belongs to the field: 戻る never takes the focus, or the
-  // arrows would move it and Space press it. Esc presses it instead.
+  // arrows would move it and Space press it. Esc, a play key, presses it.
   ComTestEnd->setFocusPolicy(Qt::NoFocus);
-  CancelButton = ComTestEnd;
 
   PicAdvice = new PictureBox(c, true);
   PicAdvice->moveTwips(4560, 270);

@@ -141,8 +141,9 @@ TEST_F(KeyboardTest, ThePlayKeysActOnTheFieldAndEscIsBack) {
     EXPECT_NE(board().GroundMap[1][1], Ground::LightGrass) << "Z digs";
     keyOn(screen, Qt::Key_X);
     EXPECT_EQ(session().JumpCharging(), -1) << "X charges on the pad";
-    keyOn(screen, Qt::Key_Left);
-    EXPECT_EQ(session().JumpCharging(), 0) << "another key drops the charge";
+    keyOn(screen, Qt::Key_Escape);
+    EXPECT_EQ(session().JumpCharging(), 0) << "another key, Esc too, drops the charge";
+    EXPECT_TRUE(m().Visible());
     keyOn(screen, Qt::Key_Delete);
     finishIntro();
     EXPECT_EQ(board().HeroCol, 0) << "Delete gives up: the stage starts again";
@@ -166,6 +167,12 @@ TEST_F(KeyboardTest, ThePlayKeysActOnTheFieldAndEscIsBack) {
       slotWindow().SelectOK = 0;
       f.Hide();
     });
+    // Pressed while a step is walked, Esc is dropped as every play key is.
+    QCoreApplication::postEvent(screen->windowHandle(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+    QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+    QCoreApplication::sendEvent(screen->windowHandle(), &right);
+    EXPECT_TRUE(m().Visible());
+    EXPECT_EQ(board().HeroCol, 1);
     keyOn(screen, Qt::Key_Escape);
     EXPECT_FALSE(m().Visible()) << "Esc is 戻る";
     EXPECT_EQ(slotShows, test ? 0 : 1) << "user play goes back to the slot window";
