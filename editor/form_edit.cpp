@@ -239,6 +239,11 @@ void FormEdit::buildControls() {
   ComLoad = addButton(c, U("記憶取出"), 7935, 5280, 1215, 465, [this] { ComLoad_Click(); });
   ComNew = addButton(c, U("新規"), 7950, 5850, 1215, 465, [this] { ComNew_Click(); });
   for (ui::Button* b : {ComSave, ComLoad, ComNew}) b->setFont(ui::GameFont(11.25));
+
+  // Tab runs テスト first, so the editor opens with the focus on its default
+  // button and Enter tests the stage as ever.
+  ui::SetTabOrder(
+      {ComConvert, ComEnd, ComSave, ComLoad, ComNew, ComBGMTest, ComBGMTestStop, OptFirst[0], OptFirst[1]});
 }
 
 void FormEdit::Form_Load() {

@@ -80,7 +80,9 @@ void SizingLabel::setCaption(const QString& text) {
 }
 
 int SizingLabel::widthFor(const QString& text) const {
-  QLabel probe(text);
+  QLabel probe;
+  probe.setTextFormat(textFormat());
+  probe.setText(text);
   probe.setFont(font());
   probe.setStyleSheet(styleSheet());
   probe.setAlignment(alignment());

@@ -29,6 +29,9 @@ FormAdvice::FormAdvice() : ui::Form("FormAdvice") {
   ComAR = new Button(c, QString::fromUtf8("了解"));
   PlaceTwips(ComAR, 6180, 1710, 885, 525);
   ComAR->onClick = [this] { ComAR_Click(); };
+  // The only way out, so every key that answers a box takes it.
+  DefaultButton = ComAR;
+  CancelButton = ComAR;
 
   // The window is 7365 x 2565 twips outside; this is its inside, whole enough
   // to hold the advice label.

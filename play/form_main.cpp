@@ -143,6 +143,9 @@ void FormMain::buildControls() {
   PlaceTwips(ComTestEnd, 4350, 300, 585, 435);
   ComTestEnd->hide();
   ComTestEnd->onClick = [this] { ComTestEnd_Click(); };
+  // The keyboard belongs to the field: 戻る never takes the focus, or the
+  // arrows would move it and Space press it. Esc, a play key, presses it.
+  ComTestEnd->setFocusPolicy(Qt::NoFocus);
 
   PicAdvice = new PictureBox(c, true);
   PicAdvice->moveTwips(4560, 270);

@@ -180,8 +180,8 @@ class FormMain : public ui::Form {
   void mnuVersion_Click();
 
   // The cell size in twips (the size of a tile).
-  double cellW() const { return PicElm[0].isNull() ? 480.0 : PicElm[0].width() * 15.0; }
-  double cellH() const { return PicElm[0].isNull() ? 480.0 : PicElm[0].height() * 15.0; }
+  double cellW() const { return PicElm[0].isNull() ? 480.0 : ui::Twips(PicElm[0].width()); }
+  double cellH() const { return PicElm[0].isNull() ? 480.0 : ui::Twips(PicElm[0].height()); }
   QImage standingPicture(int facing) const;
 
   void loadPictures();

@@ -39,6 +39,12 @@ void FormMain::Form_KeyDown(int KeyCode, int Shift) {
     ReleaseJump(KeyCode, Shift);
     return;
   }
+  // 戻る from the keyboard: taken, like every play key, only while no step,
+  // jump or outcome is under way; while charging, Esc drops the charge first.
+  if (KeyCode == ui::vbKeyEscape && ComTestEnd->isVisible()) {
+    ComTestEnd_Click();
+    return;
+  }
   if (Shift == ui::ShiftMaskShift) {
     TurnHero(g, *fx_);
     ImgPirol->setPicture(standingPicture(g.HeroFacing));

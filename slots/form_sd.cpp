@@ -56,6 +56,9 @@ FormSD::FormSD(ChooserResult& result) : ui::Form(QStringLiteral("FormSD")), resu
   ComboSD = new ui::ComboBox(c);
   ui::PlaceTwips(ComboSD, 1230, 4080, 3375, 300);
   connect(ComboSD, QOverload<int>::of(&QComboBox::activated), [this] { combosd_Click(); });
+
+  // Tab runs the file list first: arrows pick a file and Enter confirms it.
+  ui::SetTabOrder({FileSD, ComDet, ComCancel, DirSD, DriveSD, ComboSD});
 }
 
 void FormSD::Form_Load() {
@@ -146,6 +149,9 @@ const ChooserResult& FormSD::Run(int kind, const QString& caption, const QString
   LabelMsg->setCaption(message);
   FileSD->Refresh();
   if (saving) FileSD->setEnabled(false);
+  // Each use is a new question: the focus starts again on the file list, or
+  // where saving has no list, on the confirm button.
+  focusFirstControl();
   ShowModal();
   if (saving) FileSD->setEnabled(true);
   setCaption(designed);

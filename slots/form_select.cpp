@@ -3,7 +3,6 @@
 #include <QMouseEvent>
 #include <QStyleOptionButton>
 #include <QStylePainter>
-#include <iterator>
 
 #include "common/map_blocks.h"
 #include "common/stage_block.h"
@@ -51,7 +50,7 @@ void SlotOption::paintEvent(QPaintEvent*) {
   QStyleOptionButton opt;
   initStyleOption(&opt);
   const QRect room = style()->subElementRect(QStyle::SE_RadioButtonContents, &opt, this);
-  opt.text = fontMetrics().elidedText(opt.text, Qt::ElideRight, room.width());
+  opt.text = ui::EscapeMnemonics(fontMetrics().elidedText(text(), Qt::ElideRight, room.width()));
   p.drawControl(QStyle::CE_RadioButton, opt);
 }
 
@@ -111,10 +110,8 @@ void FormSelect::buildControls() {
 
   // The window is worked from the keyboard too: Tab runs OK, back, delete,
   // the map number, then the slots.
-  QWidget* tabOrder[] = {ComOK, ComCancel, ComDelete, HScrMap};
-  for (QWidget* w : tabOrder) w->setFocusPolicy(Qt::StrongFocus);
-  for (size_t k = 1; k < std::size(tabOrder); ++k) QWidget::setTabOrder(tabOrder[k - 1], tabOrder[k]);
-  QWidget::setTabOrder(HScrMap, OptStage[1]);
+  HScrMap->setFocusPolicy(Qt::StrongFocus);
+  ui::SetTabOrder({ComOK, ComCancel, ComDelete, HScrMap, OptStage[1]});
   for (int i = 2; i <= 30; ++i) QWidget::setTabOrder(OptStage[i - 1], OptStage[i]);
 
   Label1 = new ui::Label(c, U("右クリックで、ステージデータの　「コピー」、「貼り付け」作業が行えます。"));

@@ -203,7 +203,9 @@ TEST_F(EndingTest, StaffRollPicturesAndClosingScreen) {
 
     std::map<int, QStringList> typedTexts;  // by step: the texts of its label, in order
     std::map<int, QPointF> centres;
-    while (step() < 19 && platform::NowMs() < 400000) {
+    // Bounded by the time since the roll began: the clock runs on from earlier tests.
+    const int64_t rollBegan = platform::NowMs();
+    while (step() < 19 && platform::NowMs() - rollBegan < 400000) {
       advance(10);
       const int s = step();
       if (s >= 7 && s <= 16) {
@@ -229,7 +231,7 @@ TEST_F(EndingTest, StaffRollPicturesAndClosingScreen) {
       // inside the picture's right edge.
       const SizingLabel* l = e().LabelStaff[c.label];
       const bool withPicture = c.step == 10 || c.step == 13;
-      const double room = 4 + (withPicture ? 50.0 / 15 + 32 : 0);  // a few pixels from the edge
+      const double room = 4 + (withPicture ? 50.0 / ui::TwipsPerPixel + 32 : 0);  // a few pixels from the edge
       EXPECT_NEAR(centres[c.step].x(), e().W() * c.cx, 1.0);
       EXPECT_NEAR(centres[c.step].y(), e().H() * c.cy, 1.0);
       EXPECT_LE(centres[c.step].x() + l->widthFor(text) / 2.0, e().W() - room);
@@ -241,7 +243,7 @@ TEST_F(EndingTest, StaffRollPicturesAndClosingScreen) {
     EXPECT_EQ(pictures[1].step, 13);
     EXPECT_EQ(pictures[1].picture, e().PicStaff[2]->surface());
     for (const Shown& p : pictures) {
-      EXPECT_NEAR(p.at.x(), p.nameRightTop.x() + 50.0 / 15, 1.0) << "just right of the name";
+      EXPECT_NEAR(p.at.x(), p.nameRightTop.x() + 50.0 / ui::TwipsPerPixel, 1.0) << "just right of the name";
       EXPECT_EQ(p.at.y(), p.nameRightTop.y());
       EXPECT_LE(p.at.x() + p.picture.width(), e().W()) << "the picture stays on the picture";
     }

@@ -341,7 +341,7 @@ TEST_F(PaintedPlayTest, EveryStageNumberOfTheTitleIsPaintedWholeBesideTheArrow) 
   startGame();
   ComboBox* box = forms().Title().ComboStg;
   ASSERT_EQ(box->ListCount(), 30);
-  EXPECT_EQ(box->width(), 975 / 15) << "the box keeps its width";
+  EXPECT_EQ(box->width(), ui::Px(975)) << "the box keeps its width";
   QStyleOptionComboBox option;
   option.initFrom(box);
   const QRect field = box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box);
@@ -381,6 +381,9 @@ TEST(PaintedPixels, ASlotCaptionTooLongForItsButtonEndsInAnEllipsisInItsColour) 
   const QString caption = QString::fromUtf8("01:26/12/17 12:25:37 とても長いコメント");
   slot->setText(caption);
   slot->setForeColor(Qt::red);
+  // Without the focus, as the slots are when the window opens: the focus mark
+  // paints over the caption's colour.
+  slot->setFocusPolicy(Qt::NoFocus);
   probe.Show();
   platform::DoEvents();
   const QImage painted = Painted(slot);

@@ -54,6 +54,7 @@ inline void NewRun(ui::MessageResponder answer,
   ui::ClearModalResponders();
   platform::SetProcessEndHook([] { throw ProgramEnded(); });
   ui::SetMessageResponder(std::move(answer));
+  ui::SetMessageBoxWatcher(nullptr);
 }
 
 // The run over: its music stopped, its windows gone, and the boxes answered
@@ -63,6 +64,7 @@ inline void EndRun() {
   CurrentGame().reset();
   ui::ClearModalResponders();
   ui::SetMessageResponder([](const ui::MessageRecord& m, QString*) { return AnswerYesOrOk(m); });
+  ui::SetMessageBoxWatcher(nullptr);
 }
 
 // Story play of a stage as the title's PLAY opens it: set up and shown, its

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDialog>
 #include <QKeyEvent>
+#include <QKeySequence>
+#include <QLabel>
 
 #include "ui/controls.h"
 #include "ui/form.h"
@@ -68,8 +71,8 @@ TEST(Toolkit, KeyPreviewOffDropsKeysAndTheyNeverArriveLater) {
 TEST(Toolkit, RasterOperationsOfPictureBoxes) {
   QWidget host;
   ui::PictureBox pic(&host);
-  pic.resizeTwips(2 * 15, 15);
-  pic.FillBox(0, 0, 30, 15, QColor(0xF0, 0x0F, 0xAA));
+  pic.resizeTwips(ui::Twips(2), ui::Twips(1));
+  pic.FillBox(0, 0, ui::Twips(2), ui::Twips(1), QColor(0xF0, 0x0F, 0xAA));
   QImage src(2, 1, QImage::Format_ARGB32);
   src.setPixelColor(0, 0, QColor(0xFF, 0xFF, 0xFF));
   src.setPixelColor(1, 0, QColor(0x0F, 0xF0, 0x00));
@@ -150,4 +153,30 @@ TEST(Toolkit, AnOpenDropDownListKeepsItsOwnEnter) {
   combo->hidePopup();
   EXPECT_TRUE(p.pressKey(ui::vbKeyReturn));
   EXPECT_EQ(plays, 1);
+}
+
+TEST(Toolkit, BoxesShowTheirPromptsAsWritten) {
+  // A prompt may carry a file name: nothing in it is markup or an Alt key.
+  const QString prompt = "<b>Tom&Jerry</b>\rnext line";
+  const QString written = "<b>Tom&Jerry</b>\nnext line";
+  int boxes = 0;
+  ui::SetMessageBoxWatcher([&](QDialog& box) {
+    ++boxes;
+    auto* label = box.findChild<QLabel*>("qt_msgbox_label");
+    if (!label) label = box.findChild<QLabel*>();
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->textFormat(), Qt::PlainText);
+    // The input box's label leads to its text field, which makes an "&" in it
+    // an Alt key unless doubled.
+    if (label->buddy()) {
+      EXPECT_TRUE(QKeySequence::mnemonic(label->text()).isEmpty());
+      EXPECT_EQ(ui::UnescapeMnemonics(label->text()), written);
+    } else {
+      EXPECT_EQ(label->text(), written);
+    }
+  });
+  ui::MsgBox(prompt);
+  ui::InputBox(prompt);
+  ui::SetMessageBoxWatcher(nullptr);
+  EXPECT_EQ(boxes, 2);
 }

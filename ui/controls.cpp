@@ -53,7 +53,7 @@ class Canvas : public QWidget {
   PictureBox* owner_;
 };
 
-PictureBox::PictureBox(QWidget* parent, bool border) : QWidget(parent), border_(border) {
+PictureBox::PictureBox(QWidget* parent, bool border) : TwipsPlaced(parent), border_(border) {
   canvas_ = new Canvas(this);
   setFocusPolicy(Qt::ClickFocus);
 }
@@ -65,9 +65,10 @@ void PictureBox::setBorder(bool on) {
 
 void PictureBox::applyGeometry() {
   const int b = border_ ? 2 : 0;
-  const QRect outer(Px(left_), Px(top_), Px(width_) + 2 * b, Px(height_) + 2 * b);
+  const QSize inside = pixelSize();
+  const QRect outer(pixelPos(), inside + QSize(2 * b, 2 * b));
   if (geometry() != outer) setGeometry(outer);
-  const QRect inner(b, b, Px(width_), Px(height_));
+  const QRect inner(QPoint(b, b), inside);
   if (canvas_->geometry() != inner) canvas_->setGeometry(inner);
   if (autoFillBackground() != border_) {
     QPalette pal = palette();
@@ -79,7 +80,7 @@ void PictureBox::applyGeometry() {
 }
 
 void PictureBox::ensureSurface() {
-  const QSize want(Px(width_), Px(height_));
+  const QSize want = pixelSize();
   if (surface_.size() == want) return;
   QImage next(want.expandedTo(QSize(1, 1)), QImage::Format_ARGB32);
   next.fill(back_);
@@ -90,24 +91,8 @@ void PictureBox::ensureSurface() {
   surface_ = next;
 }
 
-void PictureBox::moveTwips(double left, double top) {
-  left_ = left;
-  top_ = top;
-  applyGeometry();
-}
-
-void PictureBox::resizeTwips(double width, double height) {
-  width_ = width;
-  height_ = height;
-  applyGeometry();
-}
-
 void PictureBox::setPicture(const QImage& img, bool autoSize) {
-  if (autoSize) {
-    width_ = img.width() * TwipsPerPixel;
-    height_ = img.height() * TwipsPerPixel;
-    applyGeometry();
-  }
+  if (autoSize) resizeTwips(Twips(img.width()), Twips(img.height()));
   surface_.fill(back_);
   PaintPicture(img, 0, 0, vbSrcCopy);
 }
@@ -176,7 +161,7 @@ void PictureBox::mouseDoubleClickEvent(QMouseEvent*) {
   platform::PaintPending();
 }
 
-ImageSprite::ImageSprite(PictureBox* on) : QWidget(on->canvas()) {
+ImageSprite::ImageSprite(PictureBox* on) : TwipsPlaced(on->canvas()) {
   setAttribute(Qt::WA_TransparentForMouseEvents);
   setAttribute(Qt::WA_NoSystemBackground);
   show();
@@ -184,14 +169,8 @@ ImageSprite::ImageSprite(PictureBox* on) : QWidget(on->canvas()) {
 
 void ImageSprite::setPicture(const QImage& img) {
   picture_ = img;
-  resize(img.size().expandedTo(QSize(1, 1)));
+  resizeTwips(Twips(img.width()), Twips(img.height()));
   update();
-}
-
-void ImageSprite::moveTwips(double left, double top) {
-  left_ = left;
-  top_ = top;
-  move(Px(left), Px(top));
 }
 
 void ImageSprite::setVisibleFlag(bool on) {
@@ -204,21 +183,12 @@ void ImageSprite::paintEvent(QPaintEvent*) {
   p.drawImage(0, 0, picture_);
 }
 
-Label::Label(QWidget* parent, const QString& caption) : QLabel(caption, parent) {
+Label::Label(QWidget* parent, const QString& caption) : TwipsPlaced(parent) {
+  // Plain before the first text: a text read as markup may take minutes to lay out.
+  setTextFormat(Qt::PlainText);
+  setText(caption);
   setFont(GameFont(9));
   restyle();
-}
-
-void Label::moveTwips(double left, double top) {
-  left_ = left;
-  top_ = top;
-  move(Px(left), Px(top));
-}
-
-void Label::resizeTwips(double width, double height) {
-  width_ = width;
-  height_ = height;
-  resize(Px(width), Px(height));
 }
 
 void Label::setForeColor(const QColor& c) {
@@ -259,8 +229,17 @@ void Label::mouseDoubleClickEvent(QMouseEvent*) {
   if (onDblClick) onDblClick();
 }
 
-Button::Button(QWidget* parent, const QString& caption) : QPushButton(caption, parent) {
-  setFocusPolicy(Qt::NoFocus);
+QString EscapeMnemonics(const QString& text) {
+  QString out = text;
+  return out.replace(QLatin1Char('&'), QLatin1String("&&"));
+}
+QString UnescapeMnemonics(const QString& caption) {
+  QString out = caption;
+  return out.replace(QLatin1String("&&"), QLatin1String("&"));
+}
+
+Button::Button(QWidget* parent, const QString& caption) : LiteralCaption(parent, caption) {
+  setFocusPolicy(Qt::TabFocus);
   connect(this, &QPushButton::clicked, [this] {
     if (onClick) onClick();
   });
@@ -298,7 +277,7 @@ void ComboBox::fitFontTo(const QStringList& texts) {
   setFont(f);
 }
 
-OptionButton::OptionButton(QWidget* parent, const QString& caption) : QRadioButton(caption, parent) {
+OptionButton::OptionButton(QWidget* parent, const QString& caption) : LiteralCaption(parent, caption) {
   connect(this, &QRadioButton::clicked, [this] {
     if (onClick) onClick();
   });
@@ -312,7 +291,7 @@ void OptionButton::setForeColor(const QColor& c) {
   setPalette(pal);
 }
 
-Frame::Frame(QWidget* parent, const QString& caption) : QGroupBox(caption, parent) {}
+Frame::Frame(QWidget* parent, const QString& caption) : QGroupBox(EscapeMnemonics(caption), parent) {}
 
 ScrollBar::ScrollBar(QWidget* parent, Qt::Orientation o) : QScrollBar(o, parent) {
   connect(this, &QScrollBar::valueChanged, [this] {

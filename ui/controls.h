@@ -13,6 +13,8 @@
 #include <QWidget>
 #include <functional>
 
+#include "ui/twips.h"
+
 namespace ui {
 
 // Raster operations of PaintPicture.
@@ -27,17 +29,43 @@ QFont GameFont(double points, bool bold = false);
 // Geometry in twips for any control.
 void PlaceTwips(QWidget* w, double left, double top, double width, double height);
 
-// A picture box: a persistent drawing surface that keeps what is painted on it.
-class PictureBox : public QWidget {
+// A control placed and sized in twips. The twips are kept as given and the
+// pixels rounded from them each time, so a sprite moved by quarter cells ends
+// where the twips say, however many moves it took.
+template <class Widget>
+class TwipsPlaced : public Widget {
  public:
-  PictureBox(QWidget* parent, bool border = false);
-  void moveTwips(double left, double top);
-  // Outer size in twips; the border is drawn outside the drawing area.
-  void resizeTwips(double width, double height);
+  using Widget::Widget;
+  void moveTwips(double left, double top) {
+    left_ = left;
+    top_ = top;
+    twipsMoved();
+  }
+  void resizeTwips(double width, double height) {
+    width_ = width;
+    height_ = height;
+    twipsResized();
+  }
   double LeftTwips() const { return left_; }
   double TopTwips() const { return top_; }
   double WidthTwips() const { return width_; }
   double HeightTwips() const { return height_; }
+
+ protected:
+  QPoint pixelPos() const { return QPoint(Px(left_), Px(top_)); }
+  QSize pixelSize() const { return QSize(Px(width_), Px(height_)); }
+  virtual void twipsMoved() { this->move(pixelPos()); }
+  virtual void twipsResized() { this->resize(pixelSize()); }
+
+ private:
+  double left_ = 0, top_ = 0, width_ = 0, height_ = 0;
+};
+
+// A picture box: a persistent drawing surface that keeps what is painted on it.
+// Its size in twips is the outer one; the border is drawn outside the drawing area.
+class PictureBox : public TwipsPlaced<QWidget> {
+ public:
+  PictureBox(QWidget* parent, bool border = false);
   // Shows a picture and, with autoSize, takes its size.
   void setPicture(const QImage& img, bool autoSize = false);
   // Draws all of src at (x, y) twips with a raster operation.
@@ -57,6 +85,8 @@ class PictureBox : public QWidget {
   std::function<void(int keyCode, int shift)> onKeyDown;
 
  protected:
+  void twipsMoved() override { applyGeometry(); }
+  void twipsResized() override { applyGeometry(); }
   void mousePressEvent(QMouseEvent* e) override;
   void mouseReleaseEvent(QMouseEvent* e) override;
   void mouseDoubleClickEvent(QMouseEvent* e) override;
@@ -70,44 +100,36 @@ class PictureBox : public QWidget {
   QColor back_ = Qt::white;
   bool border_ = false;
   bool pressed_ = false;
-  double left_ = 0, top_ = 0, width_ = 0, height_ = 0;
 };
 
-// An image sprite: a picture drawn with its transparency on a picture box.
-class ImageSprite : public QWidget {
+// An image sprite: a picture drawn with its transparency on a picture box. It
+// takes the size of its picture.
+class ImageSprite : public TwipsPlaced<QWidget> {
  public:
   explicit ImageSprite(PictureBox* on);
   void setPicture(const QImage& img);
   const QImage& Picture() const { return picture_; }
-  void moveTwips(double left, double top);
-  double LeftTwips() const { return left_; }
-  double TopTwips() const { return top_; }
-  double WidthTwips() const { return picture_.width() * 15.0; }
-  double HeightTwips() const { return picture_.height() * 15.0; }
   bool Visible() const { return visible_; }
   void setVisibleFlag(bool on);
   bool Enabled() const { return enabled_; }
   void setEnabledFlag(bool on) { enabled_ = on; }
 
  protected:
+  void twipsResized() override { resize(pixelSize().expandedTo(QSize(1, 1))); }
   void paintEvent(QPaintEvent*) override;
 
  private:
+  using TwipsPlaced::resizeTwips;
   QImage picture_;
-  double left_ = 0, top_ = 0;
   bool visible_ = true;
   bool enabled_ = true;
 };
 
-class Label : public QLabel {
+// A label shows its text as written, never as markup: its texts also come from
+// files (advice, stage comments, file names).
+class Label : public TwipsPlaced<QLabel> {
  public:
   explicit Label(QWidget* parent, const QString& caption = QString());
-  void moveTwips(double left, double top);
-  void resizeTwips(double width, double height);
-  double LeftTwips() const { return left_; }
-  double TopTwips() const { return top_; }
-  double WidthTwips() const { return width_; }
-  double HeightTwips() const { return height_; }
   void setCaption(const QString& c) { setText(c); }
   QString Caption() const { return text(); }
   void setForeColor(const QColor& c);
@@ -128,10 +150,26 @@ class Label : public QLabel {
   void restyle();
   QColor fore_ = Qt::black, back_ = Qt::white;
   bool transparent_ = false, border_ = false;
-  double left_ = 0, top_ = 0, width_ = 0, height_ = 0;
 };
 
-class Button : public QPushButton {
+// The text with each "&" doubled: a caption shows it as written instead of
+// taking the next letter as its Alt key. UnescapeMnemonics gives it back.
+QString EscapeMnemonics(const QString& text);
+QString UnescapeMnemonics(const QString& caption);
+
+// A button whose caption is shown as written, "&" included: slot captions
+// carry comments from files.
+template <class ButtonBase>
+class LiteralCaption : public ButtonBase {
+ public:
+  LiteralCaption(QWidget* parent, const QString& caption) : ButtonBase(parent) { setText(caption); }
+  void setText(const QString& caption) { ButtonBase::setText(EscapeMnemonics(caption)); }
+  QString text() const { return UnescapeMnemonics(ButtonBase::text()); }
+};
+
+// A command button. It takes the keyboard focus from Tab, not from a click, so
+// a window's Enter stays with its default button after the mouse has been used.
+class Button : public LiteralCaption<QPushButton> {
  public:
   Button(QWidget* parent, const QString& caption);
   std::function<void()> onClick;
@@ -152,7 +190,7 @@ class ComboBox : public QComboBox {
   void fitFontTo(const QStringList& texts);
 };
 
-class OptionButton : public QRadioButton {
+class OptionButton : public LiteralCaption<QRadioButton> {
  public:
   OptionButton(QWidget* parent, const QString& caption);
   bool Value() const { return isChecked(); }
@@ -164,6 +202,8 @@ class OptionButton : public QRadioButton {
 class Frame : public QGroupBox {
  public:
   Frame(QWidget* parent, const QString& caption);
+  void setTitle(const QString& caption) { QGroupBox::setTitle(EscapeMnemonics(caption)); }
+  QString title() const { return UnescapeMnemonics(QGroupBox::title()); }
 };
 
 class ScrollBar : public QScrollBar {

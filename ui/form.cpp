@@ -271,6 +271,25 @@ void Form::Load() {
   if (loaded_) return;
   loaded_ = true;
   Form_Load();
+  // A window opens with the focus on its first control in the tab order,
+  // unless its Load chose one; later showings keep the focus it was left with.
+  if (!focusWidget()) focusFirstControl();
+}
+
+void Form::markFocus() {
+  // As after a Tab: the player sees from the start which control has the
+  // keys, and which button Enter and Space press.
+  setAttribute(Qt::WA_KeyboardFocusChange);
+}
+
+void Form::focusFirstControl() {
+  for (QWidget* w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain()) {
+    if (w->window() != this || !(w->focusPolicy() & Qt::TabFocus)) continue;
+    if (w->isEnabled() && w->isVisibleTo(this)) {
+      w->setFocus(Qt::TabFocusReason);
+      return;
+    }
+  }
 }
 
 void Form::Show() {
@@ -285,6 +304,7 @@ void Form::Show() {
   }
   shownAt_ = ++g_shows;
   show();
+  markFocus();
   raise();
   activateWindow();
   paintOverLeavingWindows();
@@ -296,6 +316,9 @@ void Form::ShowModal(bool nextScreenFollows) {
   setWindowModality(Qt::ApplicationModal);
   shownAt_ = ++g_shows;
   show();
+  markFocus();
+  // The keyboard goes with the window the player has to answer.
+  activateWindow();
   paintOverLeavingWindows();
   auto it = modalResponders().find(objectName());
   if (it != modalResponders().end()) {
@@ -407,9 +430,10 @@ bool Form::takeKey(int keyCode, int shift) {
     pic->onKeyDown(keyCode, shift);
     took = true;
   }
-  // A button that has the focus takes Enter itself.
+  // A button that has the focus takes Enter and Space itself.
   if (auto* focused = dynamic_cast<Button*>(QApplication::focusWidget());
-      keyCode == vbKeyReturn && focused && Form::formOf(focused) == this && focused->isEnabled()) {
+      (keyCode == vbKeyReturn || keyCode == vbKeySpace) && focused && Form::formOf(focused) == this &&
+      focused->isEnabled()) {
     focused->click();
     return true;
   }
@@ -433,6 +457,14 @@ void Form::clickCloseBox() {
 void Form::closeEvent(QCloseEvent* e) {
   e->ignore();
   if (!leaving_) clickCloseBox();
+}
+
+void SetTabOrder(std::initializer_list<QWidget*> order) {
+  QWidget* previous = nullptr;
+  for (QWidget* w : order) {
+    if (previous) QWidget::setTabOrder(previous, w);
+    previous = w;
+  }
 }
 
 void SetModalResponder(const QString& formName, std::function<void(Form&)> r) {

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -44,8 +45,12 @@ class Form : public QWidget {
   bool KeyPreview() const { return keyPreview_; }
   void setKeyPreview(bool on);
 
-  Button* DefaultButton = nullptr;  // taken by Enter
-  Button* CancelButton = nullptr;   // taken by Esc
+  // Enter takes the button that has the focus, else the default button; Esc
+  // the cancel button; Space the button that has the focus.
+  Button* DefaultButton = nullptr;
+  Button* CancelButton = nullptr;
+  // Gives the focus to the first control in the tab order that takes it.
+  void focusFirstControl();
 
   // Runs Form_Load once; Show loads the window first if needed.
   void Load();
@@ -96,6 +101,7 @@ class Form : public QWidget {
   friend void HideLeavingWindows(bool followedOnly);
   bool takeKey(int keyCode, int shift);
   void leaveScreen();
+  void markFocus();
   void relayout();
   QMenuBar* menuBar_ = nullptr;
   QWidget* client_ = nullptr;
@@ -110,6 +116,9 @@ class Form : public QWidget {
   int shownAt_ = 0;
   Pointer pointer_ = Pointer::Default;
 };
+
+// Sets the order in which Tab runs through the controls, first to last.
+void SetTabOrder(std::initializer_list<QWidget*> order);
 
 // Takes off the screen the hidden windows still on it (Form::Hide): those a
 // window shown after them now covers, or with followedOnly false all of them.

@@ -8,6 +8,8 @@
 #include <functional>
 #include <vector>
 
+class QDialog;
+
 namespace ui {
 
 class Form;
@@ -25,6 +27,11 @@ struct MessageRecord {
 // set *text). Without one the real dialog is shown.
 using MessageResponder = std::function<int(const MessageRecord&, QString* text)>;
 void SetMessageResponder(MessageResponder r);
+// The watcher is handed each message and input box as the game builds it for
+// the player, before it is laid out or shown, also when a responder answers
+// it: a test looks at what a player would see. Set it to nullptr to stop.
+using MessageBoxWatcher = std::function<void(QDialog& box)>;
+void SetMessageBoxWatcher(MessageBoxWatcher w);
 // Every box asked, in order.
 std::vector<MessageRecord>& AskedMessages();
 int BeepCount();
