@@ -1,5 +1,6 @@
 #include "common/map_blocks.h"
 
+#include "common/game_text.h"
 #include "platform/text_file.h"
 
 namespace {
@@ -65,9 +66,6 @@ bool longerThan(const QByteArray& line, int characters) {
   if (line.size() > 2 * characters) return true;
   return platform::DecodeCp932(line).size() > characters;
 }
-
-QString U(const char* s) { return QString::fromUtf8(s); }
-
 }  // namespace
 
 int BlockHeadNo(const QByteArray& line) { return markerNo(line, "@", 1); }
@@ -75,7 +73,7 @@ int BlockEndNo(const QByteArray& line) { return markerNo(line, "END@", 4); }
 int BlockHeadNo(const QString& line) { return markerNo(line, "@", 1); }
 int BlockEndNo(const QString& line) { return markerNo(line, "END@", 4); }
 
-QByteArray BlockHeadLine(int no) { return "@" + QByteArray::number(no).rightJustified(2, '0'); }
+QByteArray BlockHeadLine(int no) { return "@" + TwoDigits(no).toLatin1(); }
 QByteArray BlockEndLine(int no) { return "END" + BlockHeadLine(no); }
 
 const MapBlock* MapBlocks::first(int no) const {

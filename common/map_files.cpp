@@ -4,12 +4,11 @@
 
 #include <vector>
 
+#include "common/game_text.h"
 #include "common/map_blocks.h"
 #include "platform/text_file.h"
 
 namespace {
-QString U(const char* s) { return QString::fromUtf8(s); }
-QString nn(int n) { return QString("%1").arg(n, 2, 10, QChar('0')); }
 
 // The lines of every block but those numbered `skip`, block by block.
 std::vector<QList<QByteArray>> otherBlocks(const QList<QByteArray>& lines, const MapBlocks& blocks, int skip) {
@@ -33,7 +32,7 @@ QList<QByteArray> userMapHeader(const QString& path) {
 }  // namespace
 
 QString MapFileOf(const QString& DataDir, int16_t MapNo) {
-  return platform::JoinPath(DataDir, MapNo == 0 ? QStringLiteral("MapData.DAT") : "YourMD" + nn(MapNo) + ".DAT");
+  return platform::JoinPath(DataDir, MapNo == 0 ? QStringLiteral("MapData.DAT") : "YourMD" + TwoDigits(MapNo) + ".DAT");
 }
 
 bool CreateUserMapFile(const QString& DataDir, int16_t MapNo) {

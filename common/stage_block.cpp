@@ -5,6 +5,7 @@
 #include <string>
 
 #include "common/codes.h"
+#include "common/game_text.h"
 #include "platform/text_file.h"
 
 namespace {
@@ -190,7 +191,7 @@ void loadBoard(const StageBlock& block, Board& b, QString* bgmText) {
 }
 
 QStringList stageBlockLines(const StageBlock& block, int blockNo) {
-  const QString head = QStringLiteral("@%1").arg(blockNo, 2, 10, QLatin1Char('0'));
+  const QString head = "@" + TwoDigits(blockNo);
   QStringList lines;
   lines.reserve(StageBlockLines);
   lines << head;

@@ -5,6 +5,7 @@
 #include "common/art_resources.h"
 #include "common/code.h"
 #include "common/codes.h"
+#include "common/game_text.h"
 #include "common/map_blocks.h"
 #include "common/map_files.h"
 #include "common/stored_text.h"
@@ -16,8 +17,6 @@
 #include "ui/msgbox.h"
 
 namespace {
-
-QString U(const char* s) { return QString::fromUtf8(s); }
 
 constexpr int TilePixels = 32;
 // A palette or grid place is the 480-twip picture inside a one-pixel frame, so
@@ -79,7 +78,6 @@ const QString EndTitle = QStringLiteral("面エディタ終了");
 const QString DropNewText =
     QStringLiteral("新しいデータを作ろうとしましたが、変更がありません。\r新規作成はなかったものとします。");
 const QString DropNewTitle = QStringLiteral("新規作成の破棄");
-
 }  // namespace
 
 FormEdit::FormEdit(Story& story, Music& music, EditorState& editor, ScreenFlow& flow)

@@ -4,6 +4,7 @@
 
 #include "common/art_resources.h"
 #include "common/codes.h"
+#include "common/game_text.h"
 #include "common/music.h"
 #include "platform/clock.h"
 #include "platform/system.h"
@@ -11,8 +12,6 @@
 #include "ui/msgbox.h"
 
 namespace {
-
-QString U(const char* s) { return QString::fromUtf8(s); }
 
 constexpr int PictureWidth = 567, PictureHeight = 325;
 constexpr int GridCells = 10;
@@ -55,7 +54,6 @@ int cellSize(double lengthTwips) {
   const int px = ui::Px(lengthTwips);
   return (px + GridCells - 1) / GridCells;
 }
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -182,9 +180,8 @@ double FormEnding::GetCenterOffset(int32_t Total, int32_t Size, int16_t Divisor)
 }
 
 QString FormEnding::PlayingTimeText(int32_t seconds) {
-  auto two = [](int32_t n) { return QString("%1").arg(n, 2, 10, QChar('0')); };
-  return QStringLiteral("Total Playing Time   ") + two(seconds / 3600) + ":" + two(seconds % 3600 / 60) + ":" +
-         two(seconds % 60);
+  return QStringLiteral("Total Playing Time   ") + TwoDigits(seconds / 3600) + ":" + TwoDigits(seconds % 3600 / 60) +
+         ":" + TwoDigits(seconds % 60);
 }
 
 QColor FormEnding::PaletteColour(int index) {

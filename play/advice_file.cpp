@@ -1,8 +1,10 @@
 #include "play/advice_file.h"
 
+#include "common/game_text.h"
+
 AdviceSection FindAdvice(const QStringList& lines, int stageNo) {
   AdviceSection out;
-  const QString start = "@" + QString("%1").arg(stageNo, 2, 10, QChar('0'));
+  const QString start = "@" + TwoDigits(stageNo);
   const int n = static_cast<int>(lines.size());
   int i = 0;
   while (i < n && lines[i] != start) ++i;

@@ -7,6 +7,7 @@
 #include "common/art_resources.h"
 #include "common/code.h"
 #include "common/game_caption.h"
+#include "common/game_text.h"
 #include "platform/system.h"
 #include "ui/keys.h"
 #include "ui/msgbox.h"
@@ -15,8 +16,6 @@ namespace {
 
 constexpr int TitleWidth = 144, TitleHeight = 192;
 constexpr int EyeLeft = 30, EyeTop = 40, EyeWidth = 64, EyeHeight = 25;
-
-QString U(const char* s) { return QString::fromUtf8(s); }
 
 // A picture of the right size even when the resource is missing, so the
 // window still works.
@@ -37,7 +36,6 @@ QImage closedEyes(const QImage& open) {
   p.fillRect(0, EyeHeight / 2 - 1, EyeWidth, 3, QColor(60, 40, 30));
   return img;
 }
-
 }  // namespace
 
 FormTitle::FormTitle(Story& story, Music& music, ScreenFlow& flow)

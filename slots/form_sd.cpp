@@ -2,10 +2,10 @@
 
 #include <QDir>
 
+#include "common/game_text.h"
 #include "ui/msgbox.h"
 
 namespace {
-QString U(const char* s) { return QString::fromUtf8(s); }
 
 // The "drive" a folder lies on: the home folder or the file system root.
 QString driveOf(const QString& folder) {

@@ -4,6 +4,7 @@
 #include <QStyleOptionButton>
 #include <QStylePainter>
 
+#include "common/game_text.h"
 #include "common/map_blocks.h"
 #include "common/stage_block.h"
 #include "platform/clock.h"
@@ -11,7 +12,6 @@
 #include "ui/keys.h"
 
 namespace {
-QString U(const char* s) { return QString::fromUtf8(s); }
 
 int buttonOf(Qt::MouseButton b) {
   switch (b) {

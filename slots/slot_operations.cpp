@@ -3,6 +3,7 @@
 // after backing it up. Each goes through the block operations, so a map file is
 // only ever rewritten through a temporary file, and a change that did not reach
 // the file shows neither its caption nor its sound.
+#include "common/game_text.h"
 #include "platform/clock.h"
 #include "platform/text_file.h"
 #include "slots/form_select.h"
@@ -10,8 +11,6 @@
 #include "ui/msgbox.h"
 
 namespace {
-QString U(const char* s) { return QString::fromUtf8(s); }
-QString nn(int n) { return QString("%1").arg(n, 2, 10, QChar('0')); }
 // A stage number as the messages print it: a blank, then the digits.
 QString spaced(int n) { return " " + QString::number(n); }
 
@@ -98,7 +97,7 @@ void FormSelect::mnuAllClear_Click() {
   setMousePointer(ui::Pointer::Hourglass);
   SlotState& g = slots_;
   const QString& dataDir = story_.DataDir;
-  const QString backupName = "YourMD" + nn(m) + ".BAK";
+  const QString backupName = "YourMD" + TwoDigits(m) + ".BAK";
   // The stages are cleared only once their backup stands; the new empty file
   // then replaces the old one in a single rename. No other copy of the game
   // stores a stage in between that the backup would not hold.

@@ -1,17 +1,17 @@
 #include "slots/stage_catalogue.h"
 
+#include "common/game_text.h"
 #include "common/map_blocks.h"
 #include "common/map_files.h"
 #include "platform/text_file.h"
 #include "ui/msgbox.h"
 
 namespace {
-QString nn(int n) { return QString("%1").arg(n, 2, 10, QChar('0')); }
 }  // namespace
 
-QString StoredSlotCaption(int stage, const QString& comment) { return nn(stage) + ":" + comment; }
-QString EmptySlotCaption(int stage) { return "*" + nn(stage) + QString::fromUtf8(": データ未記憶"); }
-QString DeletedSlotCaption(int stage) { return "*" + nn(stage) + QString::fromUtf8(":削除されました。"); }
+QString StoredSlotCaption(int stage, const QString& comment) { return TwoDigits(stage) + ":" + comment; }
+QString EmptySlotCaption(int stage) { return "*" + TwoDigits(stage) + QString::fromUtf8(": データ未記憶"); }
+QString DeletedSlotCaption(int stage) { return "*" + TwoDigits(stage) + QString::fromUtf8(":削除されました。"); }
 
 std::vector<CataloguedBlock> CatalogueBlocks(const QStringList& lines) {
   std::vector<CataloguedBlock> out;

@@ -1,10 +1,10 @@
 #include "slots/stage_unit.h"
 
+#include "common/game_text.h"
 #include "common/map_blocks.h"
 #include "platform/text_file.h"
 
 namespace {
-QString U(const char* s) { return QString::fromUtf8(s); }
 
 // Rows are counted in characters, not bytes; a byte that is no CP932 counts as one.
 qsizetype characters(const QByteArray& line) { return platform::DecodeCp932(line).size(); }

@@ -3,6 +3,7 @@
 // raw lines of its file: the export writes it beside its target and renames it
 // over, the import stores it in one rewrite of the map file.
 #include "common/file_message.h"
+#include "common/game_text.h"
 #include "platform/clock.h"
 #include "platform/text_file.h"
 #include "slots/form_sd.h"
@@ -12,7 +13,6 @@
 #include "ui/msgbox.h"
 
 namespace {
-QString U(const char* s) { return QString::fromUtf8(s); }
 QString spaced(int n) { return " " + QString::number(n); }
 // What the user types is a file name; a folder is chosen in the chooser only.
 // A leading "." would make a hidden file that the chooser cannot show.

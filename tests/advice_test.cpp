@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QWindow>
 
+#include "common/game_text.h"
 #include "play/advice_file.h"
 #include "play/form_advice.h"
 #include "play/form_main.h"
@@ -14,7 +15,6 @@
 using namespace ui;
 
 namespace {
-QString U(const char* s) { return QString::fromUtf8(s); }
 const QString CRLF = "\r\n";
 
 struct AdviceCase {

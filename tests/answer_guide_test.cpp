@@ -1,6 +1,7 @@
 // The answer guide: recording an answer-making test play, the answer files
 // (*.ANS) written and read back, and the blinking mark that leads through a
 // loaded answer.
+#include "common/game_text.h"
 #include "play/answer_file.h"
 #include "play/form_main.h"
 #include "slots/form_sd.h"
@@ -11,7 +12,6 @@
 using namespace ui;
 
 namespace {
-QString U(const char* s) { return QString::fromUtf8(s); }
 
 struct StepsCase {
   const char* name;

@@ -8,6 +8,7 @@
 #include <map>
 #include <set>
 
+#include "common/game_text.h"
 #include "common/play_record.h"
 #include "ending/form_ending.h"
 #include "play/form_main.h"
@@ -20,8 +21,6 @@
 using namespace ui;
 
 namespace {
-
-QString U(const char* s) { return QString::fromUtf8(s); }
 
 // Calls back whenever the watched widget is shown.
 class ShowSpy : public QObject {
@@ -69,7 +68,6 @@ int cellsWhere(const QImage& img, const std::function<bool(int x, int y)>& pixel
     }
   return n;
 }
-
 }  // namespace
 
 class EndingTest : public ScreenTest {

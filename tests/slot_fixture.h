@@ -6,13 +6,12 @@
 #include <QMouseEvent>
 #include <functional>
 
+#include "common/game_text.h"
 #include "play/form_main.h"
 #include "slots/form_sd.h"
 #include "slots/form_select.h"
 #include "tests/screen_fixture.h"
 #include "ui/testing.h"
-
-inline QString U(const char* s) { return QString::fromUtf8(s); }
 
 // A small stage with the given comment; the picture tells the stages apart.
 inline QStringList SlotStage(int no, const QString& comment, const std::string& row = "20@ 20 20Y") {

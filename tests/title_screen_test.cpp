@@ -1,3 +1,4 @@
+#include "common/game_text.h"
 #include "shell/form_title.h"
 
 #include <gtest/gtest.h>
@@ -26,8 +27,6 @@
 #include "ui/testing.h"
 
 namespace {
-
-QString U(const char* s) { return QString::fromUtf8(s); }
 
 struct EndedProgram {};
 
@@ -337,5 +336,4 @@ TEST_F(TitleScreen, QuittingAlwaysSavesFirst) {
   EXPECT_THROW(title->clickCloseBox(), EndedProgram);
   EXPECT_EQ(playrecord::DecodeRecord(platform::ReadTextLines(PlayInfoPath(dir.path())).lines).values.StageReached, 9);
 }
-
 }  // namespace
