@@ -6,8 +6,8 @@
 
 namespace platform {
 
-// Random numbers in [0, 1) from a generator that is never seeded: the same
-// sequence in every run.
+// Random numbers in [0, 1) from a generator seeded with one fixed number at
+// start-up: the same sequence in every run.
 double Rnd();
 
 // Ends the process at once with the exit status given (0 after a quit, other

@@ -203,7 +203,7 @@ TEST_F(PaintedPlayTest, EachStepOfTheIntroIsOnTheScreenWhenItsTickEnds) {
 }
 
 // ---------------------------------------------------------------------------
-// A stage at rest, music off: no timer ticks but the Parts' own, nothing is
+// A stage at rest, music off: no timer ticks but the play screen's own, nothing is
 // painted again and, on a display, nothing is asked of the X server.
 
 namespace {
