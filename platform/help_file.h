@@ -1,63 +1,36 @@
 #pragma once
-// The help file and the help viewer. The file is HTML that the text browser
-// lays out; it is read only as a regular file within a size limit, and only
-// when its elements nest no deeper than a help page needs, since the
-// browser's time (and, deep enough, its stack) grows with the nesting, and
-// when the sizes in its markup are no larger than a page's (a table's
-// padding of 10^8 pixels keeps the browser busy for good). The
-// pictures it names are taken only from its own folder, as regular files
+// The help file and the help viewer. The file is HTML, but the text browser
+// never reads it: we read it ourselves into a tree of the few elements a help
+// page uses (headings, paragraphs, lists, tables, bold text, links within the
+// file, pictures) and build the viewer's document from that tree alone. What
+// else the file holds (style sheets, style attributes, other elements and
+// attributes) is left out, numbers count only when written as plain integers
+// and are held within a page's sizes, and what would make the layout run long
+// (deep nesting, huge tables, a word without end, many or large pictures) is
+// bounded. The file is read only as a regular file within a size limit, and
+// its pictures only from its own folder, each file once, as regular files
 // within a size limit: never a device, a FIFO or a link out of the folder.
-#include <QByteArray>
 #include <QString>
 #include <QTextBrowser>
 #include <QTextDocument>
 #include <QVariant>
 
+#include "platform/help_file_limits.h"
+
 namespace platform {
 
-// Our help file is some 20 kB, its deepest element six within one another,
-// its tables one level deep and no number in its markup above 8.
-constexpr qint64 MaxHelpFileBytes = 256 * 1024;
-constexpr int MaxHelpNesting = 16;
-constexpr int MaxHelpTableNesting = 2;
-constexpr qint64 MaxHelpMarkupNumber = 99999;
-constexpr qint64 MaxHelpImageBytes = 2 * 1024 * 1024;
-constexpr int MaxHelpImageSide = 2048;
-
-// How deep the elements of an HTML text lie within one another (the deepest
-// of all, and of tables alone), as a reader that knows the elements that
-// close themselves counts them; what lies in comments and in attribute values
-// does not count. And the largest number written in its markup: in a tag or
-// in a style sheet.
-struct HtmlMeasures {
-  int elements = 0;
-  int tables = 0;
-  qint64 largestNumber = 0;
-};
-HtmlMeasures MeasureHtml(const QByteArray& html);
-// Whether the viewer shows a text of these measures.
-bool HelpFits(const HtmlMeasures& m);
-
-// The help file as the viewer shows it: its text, or, when it cannot be
-// shown, why not (html empty, message set).
-struct HelpText {
-  QString html;
-  QString message;
-};
-HelpText ReadHelpFile(const QString& path);
-
-// A document whose pictures come only from one folder; nothing else is ever
-// loaded (no style sheet, no other page).
+// The document the viewer shows. It loads nothing by itself (no picture, no
+// style sheet, no other page): what it shows is what load() put in it.
 class HelpDocument : public QTextDocument {
  public:
   explicit HelpDocument(QObject* parent) : QTextDocument(parent) {}
-  void setFolder(const QString& folder);
+  // Fills the document from the help file: the help, or, when the file cannot
+  // be shown, the message why not as plain text, which is returned (empty
+  // when the help is shown).
+  QString load(const QString& path);
 
  protected:
   QVariant loadResource(int type, const QUrl& name) override;
-
- private:
-  QString folder_;
 };
 
 // The viewer's window: shows the help file, or the message why it cannot;
@@ -65,10 +38,8 @@ class HelpDocument : public QTextDocument {
 class HelpViewer : public QTextBrowser {
  public:
   HelpViewer();
-  void showFile(const QString& path);
-
- private:
-  HelpDocument* document_;
+  // Returns why the file is not shown, empty when it is.
+  QString showFile(const QString& path);
 };
 
 }  // namespace platform

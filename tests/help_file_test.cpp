@@ -1,46 +1,24 @@
-// The shipped help file: readable as UTF-8 HTML, and every link of its
-// contents leads to a section that exists.
+// The help file as F1 shows it: the shipped file whole, hostile and damaged
+// files shown or refused at once and within a help page's memory, and the
+// file read as data: only what a help page uses reaches the viewer.
 #include <gtest/gtest.h>
-
-#include <QFile>
-#include <QRegularExpression>
-#include <QSet>
-#include <QTextDocument>
-
-TEST(HelpFile, LinksLeadToItsSections) {
-  QFile f(QStringLiteral(KORIMO_SOURCE_DIR "/data/Korimo11.Hlp"));
-  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-  const QByteArray bytes = f.readAll();
-  const QString html = QString::fromUtf8(bytes);
-  ASSERT_EQ(html.toUtf8(), bytes) << "not UTF-8";
-
-  QSet<QString> anchors;
-  for (const auto& m : QRegularExpression(R"re(name="([^"]+)")re").globalMatch(html)) anchors << m.captured(1);
-  int links = 0;
-  for (const auto& m : QRegularExpression(R"re(href="#([^"]+)")re").globalMatch(html)) {
-    ++links;
-    EXPECT_TRUE(anchors.contains(m.captured(1))) << m.captured(1).toStdString();
-  }
-  EXPECT_GT(links, 0);
-
-  QTextDocument doc;
-  doc.setHtml(html);
-  EXPECT_TRUE(doc.toPlainText().contains(QString::fromUtf8("柚さん -Korimo- Ver.1.10")));
-}
-
-// ---- The help file as F1 shows it ----
-
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
-#include <QApplication>
 #include <QBuffer>
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
+#include <QPainter>
+#include <QScrollBar>
+#include <QSet>
 #include <QTemporaryDir>
-#include <QUrl>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextTable>
 #include <functional>
 
 #include "platform/help_file.h"
@@ -56,17 +34,37 @@ QByteArray Repeated(const QByteArray& piece, int times) {
 }
 QByteArray NestedTables(int depth) { return "<html><body>" + Repeated("<table><tr><td>", depth) + "x"; }
 
-// The memory the process holds now, in bytes.
-qint64 ResidentBytes() {
-  QFile f("/proc/self/statm");
+double ThreadCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+// The process's memory as the kernel counts it: "VmRSS" now, "VmHWM" the
+// most since the last ResetPeakMemory().
+qint64 MemoryBytes(const char* field) {
+  QFile f("/proc/self/status");
   if (!f.open(QIODevice::ReadOnly)) return 0;
-  const QList<QByteArray> fields = f.readAll().split(' ');
-  return fields.value(1).toLongLong() * sysconf(_SC_PAGESIZE);
+  for (const QByteArray& line : f.readAll().split('\n'))
+    if (line.startsWith(field)) return line.mid(qstrlen(field) + 1).trimmed().split(' ').value(0).toLongLong() * 1024;
+  return 0;
+}
+// AddressSanitizer holds freed memory back in its quarantine: the memory a
+// file takes is looked at only without it.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kMemoryIsCounted = false;
+#else
+constexpr bool kMemoryIsCounted = true;
+#endif
+void ResetPeakMemory() {
+  QFile f("/proc/self/clear_refs");
+  if (f.open(QIODevice::WriteOnly)) f.write("5");
 }
 
 QByteArray Png(int w, int h) {
   QImage image(w, h, QImage::Format_RGB32);
-  image.fill(Qt::red);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) image.setPixel(x, y, qRgb(x >> 3, y >> 3, (x ^ y) >> 4));
   QByteArray bytes;
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);
@@ -74,142 +72,366 @@ QByteArray Png(int w, int h) {
   return bytes;
 }
 
-}  // namespace
-
-TEST(HelpFile, MeasuresAsTheBrowserSeesThem) {
-  const struct {
-    const char* name;
-    QByteArray html;
-    int elements;
-    int tables;
-    qint64 number;
-  } cases[] = {
-      {"elements closed", "<html><body><p><b>x</b></p><p>y</p></body></html>", 4, 0, 0},
-      {"paragraphs and cells close their siblings", "<ul><li>a<li>b<li>c</ul><table><tr><td>1<td>2<tr><td>3</table>", 3, 1,
-       0},
-      {"empty elements, and others closed by \"/>\" too", "<div><br><img src=a.png><hr/><span/>x</div>", 2, 0, 0},
-      {"a close of what is not open is ignored", "<div></table></b><div>x</div></div>", 2, 0, 0},
-      {"tables within tables", NestedTables(3), 11, 3, 0},
-      {"a close in an attribute value does not close",
-       Repeated("<table><tr><td><a title=\"</table></td></tr>\">x</a>", 3), 10, 3, 0},
-      {"nor one in a comment", Repeated("<table><!-- </table> -->", 4), 4, 4, 0},
-      {"a comment in an attribute value is none", "<a title='<!--'><table><table>--></table></table></a>", 3, 2, 0},
-      {"names in any case", "<TABLE><Table><tr><TD>x</td></tr></table></TABLE>", 4, 2, 0},
-      {"a tag cut off at the end", "<div><div><table", 3, 1, 0},
-      {"a quote within a word opens no value", "<a href=x\"y><table><tr><td><table>", 5, 2, 0},
-      {"blanks after '<'", "< table>< table>", 2, 2, 0},
-      {"a close does not reach across a table", "<b><table></b><table>", 3, 2, 0},
-      {"an item goes into its list", "<ul><li><p>a<li><p>b</ul>", 3, 0, 0},
-      {"numbers in attributes", "<h1>x</h1><table border=\"1\" cellpadding=\"4\"><tr><td>2147483647</table>", 3, 1, 4},
-      {"a size in a style attribute", "<td style=\"padding:100000000px\">x", 1, 0, 100000000},
-      {"a size in a style sheet", "<style>td { padding: 100000000px }</style><p>1234567</p>", 1, 0, 100000000},
-      {"a number too long to hold", "<p width=" + QByteArray(40, '9') + ">", 1, 0, qint64(1) << 40},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    const platform::HtmlMeasures m = platform::MeasureHtml(c.html);
-    EXPECT_EQ(m.elements, c.elements);
-    EXPECT_EQ(m.tables, c.tables);
-    EXPECT_EQ(m.largestNumber, c.number);
-  }
+void Write(const QString& path, const QByteArray& bytes) {
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  ASSERT_EQ(f.write(bytes), bytes.size());
 }
 
-// Hostile and damaged help files, each shown by the real viewer: the file is
-// refused with a message, or shown without what it must not load; the viewer
-// answers at once and the process holds no more memory than a help page needs.
-TEST(HelpFile, HostileFilesAreShownSafely) {
-  QTemporaryDir outside;
-  ASSERT_TRUE(outside.isValid());
-  ASSERT_TRUE(QDir(outside.path()).mkdir("data"));
-  const QString folder = outside.filePath("data");
-  auto write = [](const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    ASSERT_EQ(f.write(bytes), bytes.size());
+std::vector<QTextTable*> TablesOf(const QTextDocument& document) {
+  std::vector<QTextTable*> tables;
+  std::function<void(QTextFrame*)> walk = [&](QTextFrame* frame) {
+    for (QTextFrame* child : frame->childFrames()) {
+      if (auto* table = qobject_cast<QTextTable*>(child)) tables.push_back(table);
+      walk(child);
+    }
   };
-  write(outside.filePath("outside.png"), Png(4, 4));
-  write(folder + "/pic.png", Png(4, 4));
-  write(folder + "/wide.png", Png(platform::MaxHelpImageSide + 1, 2));
-  ASSERT_EQ(mkfifo(QFile::encodeName(folder + "/pipe.png").constData(), 0600), 0);
-  ASSERT_TRUE(QFile::link("/dev/zero", folder + "/zero.png"));
+  walk(document.rootFrame());
+  return tables;
+}
+
+// The names of the pictures the page shows, one for each.
+QStringList PicturesOf(const QTextDocument& document) {
+  QStringList names;
+  for (QTextBlock b = document.begin(); b.isValid(); b = b.next())
+    for (auto it = b.begin(); !it.atEnd(); ++it)
+      if (it.fragment().charFormat().isImageFormat())
+        for (int i = 0; i < it.fragment().length(); ++i) names << it.fragment().charFormat().toImageFormat().name();
+  return names;
+}
+
+// The page's text block by block, '|' between blocks, with blanks folded;
+// a link as {where:text}.
+std::string TextOf(const QTextDocument& document) {
+  QStringList blocks;
+  for (QTextBlock b = document.begin(); b.isValid(); b = b.next()) {
+    QString block;
+    for (auto it = b.begin(); !it.atEnd(); ++it) {
+      const QTextCharFormat f = it.fragment().charFormat();
+      const QString text = f.isImageFormat() ? QString("[picture]") : it.fragment().text();
+      block += f.anchorHref().isEmpty() ? text : "{" + f.anchorHref() + ":" + text + "}";
+    }
+    block = block.simplified();
+    if (!block.isEmpty()) blocks << block;
+  }
+  return blocks.join('|').toStdString();
+}
+
+// A folder with a help file and pictures beside it, and a file outside it.
+class HelpFolder {
+ public:
+  HelpFolder() {
+    EXPECT_TRUE(QDir(outside_.path()).mkdir("data"));
+    Write(outside_.filePath("outside.png"), Png(4, 4));
+  }
+  QString folder() const { return outside_.filePath("data"); }
+  QString file(const QString& name) const { return folder() + "/" + name; }
+  QString help() const { return file("Korimo11.Hlp"); }
+  QString outside(const QString& name) const { return outside_.filePath(name); }
+  // The help file, whatever was at its name before.
+  void writeHelp(const QByteArray& html) {
+    clear();
+    Write(help(), html);
+  }
+  void clear() {
+    QFile::remove(help());
+    QDir(help()).removeRecursively();
+  }
+
+ private:
+  QTemporaryDir outside_;
+};
+
+}  // namespace
+
+// The shipped file is shown whole: its text block by block as a browser shows
+// it, its tables, lists, bold words and headings, and every link leads to a
+// place in the page.
+TEST(HelpFile, TheShippedFileIsShownWhole) {
+  const QString path = QStringLiteral(KORIMO_SOURCE_DIR "/data/Korimo11.Hlp");
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  QTextDocument browser;  // the file as Qt's own reader shows it: ours, and trusted here
+  browser.setHtml(QString::fromUtf8(f.readAll()));
+
+  platform::HelpViewer viewer;
+  viewer.show();
+  ASSERT_EQ(viewer.showFile(path), QString());
+  QTextDocument& shown = *viewer.document();
+  EXPECT_EQ(TextOf(shown), TextOf(browser));
+  EXPECT_TRUE(shown.toPlainText().contains(U("柚さん -Korimo- Ver.1.10")));
+
+  // And it looks just as the browser shows it.
+  viewer.document()->size();
+  browser.setTextWidth(shown.textWidth());
+  auto picture = [](QTextDocument& d) {
+    QImage image(d.size().toSize(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    d.drawContents(&painter);
+    return image;
+  };
+  const QImage expected = picture(browser);
+  EXPECT_TRUE(picture(shown) == expected) << "the page differs from the browser's";
+  EXPECT_EQ(TablesOf(shown).size(), 6u);
+
+  QSet<QString> places;
+  QStringList links;
+  for (QTextBlock b = shown.begin(); b.isValid(); b = b.next())
+    for (auto it = b.begin(); !it.atEnd(); ++it) {
+      const QTextCharFormat c = it.fragment().charFormat();
+      for (const QString& name : c.anchorNames()) places << name;
+      if (!c.anchorHref().isEmpty()) links << c.anchorHref();
+    }
+  EXPECT_EQ(links.size(), 11);
+  for (const QString& link : links) {
+    SCOPED_TRACE(link.toStdString());
+    ASSERT_TRUE(places.contains(link.mid(1)));
+  }
+  viewer.scrollToAnchor("files");
+  EXPECT_GT(viewer.verticalScrollBar()->value(), 1000);
+}
+
+// Hostile and damaged help files, each shown by the real viewer at its own
+// width: the file is refused with a message, or shown without what it must
+// not hold; either way within a second of the thread's time for reading,
+// laying out and painting it, and with less than 64 MB more memory.
+TEST(HelpFile, HostileFilesAreShownOrRefusedAtOnce) {
+  HelpFolder dir;
+  Write(dir.file("pic.png"), Png(4, 4));
+  Write(dir.file("wide.png"), Png(platform::MaxHelpImageSide + 1, 2));
+  Write(dir.file("big.png"), Png(platform::MaxHelpImageSide, platform::MaxHelpImageSide));
+  ASSERT_LT(QFileInfo(dir.file("big.png")).size(), platform::MaxHelpImageBytes);
+  ASSERT_EQ(mkfifo(QFile::encodeName(dir.file("pipe.png")).constData(), 0600), 0);
+  ASSERT_TRUE(QFile::link("/dev/zero", dir.file("zero.png")));
 
   const QString beyond = U("書式が表示できる範囲を超えています");
   const QString unreadable = U("ヘルプファイルが読めません");
-  const QString shown;  // shown as HTML, no message
+  const QString shown;  // shown as a page, no message
+  using Check = std::function<void(const QTextDocument&)>;
+  const Check nothing = [](const QTextDocument&) {};
+  auto text = [](const std::string& expected) {
+    return Check([expected](const QTextDocument& d) { EXPECT_EQ(TextOf(d), expected); });
+  };
+  auto pictures = [](int count, int files) {
+    return Check([count, files](const QTextDocument& d) {
+      const QStringList names = PicturesOf(d);
+      EXPECT_EQ(names.size(), count);
+      EXPECT_EQ(QSet<QString>(names.begin(), names.end()).size(), files);
+    });
+  };
+  QByteArray queries;
+  for (int i = 1; queries.size() < platform::MaxHelpFileBytes - 32; ++i)
+    queries += "<img src=\"big.png?" + QByteArray::number(i) + "\">";
+  QByteArray places;
+  for (int i = 0; i < 11000; ++i) places += "<a name=\"n" + QByteArray::number(i) + "\">x</a>";
   const struct {
     const char* name;
-    std::function<void(const QString& path)> make;
+    std::function<void()> make;
     QString message;
+    Check check;
   } cases[] = {
-      {"tables nested 300 deep", [&](const QString& p) { write(p, NestedTables(300)); }, beyond},
-      {"tables nested 3000 deep", [&](const QString& p) { write(p, NestedTables(3000)); }, beyond},
-      {"tables nested 6000 deep", [&](const QString& p) { write(p, NestedTables(6000)); }, beyond},
-      {"tables nested 3 deep", [&](const QString& p) { write(p, NestedTables(3)); }, beyond},
-      {"bold text nested 30000 deep", [&](const QString& p) { write(p, Repeated("<b>", 30000) + "x"); }, beyond},
+      // Numbers and sizes: plain integers within a page's sizes, no style.
+      {"a padding and a spacing written as exponents",
+       [&] { dir.writeHelp("<table border=1 cellpadding=\"1e8\" cellspacing=\"2e9\"><tr><td>x</table>"); }, shown,
+       [](const QTextDocument& d) {
+         ASSERT_EQ(TablesOf(d).size(), 1u);
+         EXPECT_EQ(TablesOf(d)[0]->format().cellPadding(), 0);
+         EXPECT_EQ(TablesOf(d)[0]->format().cellSpacing(), 2);
+       }},
+      {"a padding written in character references",
+       [&] { dir.writeHelp("<table cellpadding=\"&#49;&#48;&#48;&#48;&#48;&#48;&#48;&#48;&#48;\"><tr><td>x</table>"); },
+       shown,
+       [](const QTextDocument& d) { EXPECT_EQ(TablesOf(d)[0]->format().cellPadding(), platform::MaxHelpTableGap); }},
+      {"a cell's padding in a style attribute",
+       [&] { dir.writeHelp("<table><tr><td style=\"padding:1e8px\">x</table>"); }, shown, text("x")},
+      {"a cell's padding in a style sheet",
+       [&] { dir.writeHelp("<style>td { padding: 1e8px }</style><table><tr><td>x</table>"); }, shown, text("x")},
+      {"a colspan of 99999", [&] { dir.writeHelp("<table><tr><td colspan=99999>x<td>y<tr><td>z</table>"); }, shown,
+       [](const QTextDocument& d) {
+         QTextTable* t = TablesOf(d).at(0);
+         EXPECT_EQ(t->columns(), platform::MaxHelpSpan + 1);
+         EXPECT_EQ(t->cellAt(0, 0).columnSpan(), platform::MaxHelpSpan);
+       }},
+      {"2000 cells of colspan 99999", [&] { dir.writeHelp("<table><tr>" + Repeated("<td colspan=99999>x", 2000)); },
+       beyond, nothing},
+      // Nesting, counted on the tree that was read.
+      {"items in cells, 200 deep", [&] { dir.writeHelp(Repeated("<table><tr><td><li>", 200) + "x"); }, beyond, nothing},
+      {"tables nested 3 deep", [&] { dir.writeHelp(NestedTables(3)); }, beyond, nothing},
+      {"tables nested 6000 deep", [&] { dir.writeHelp(NestedTables(6000)); }, beyond, nothing},
+      {"bold text nested 30000 deep", [&] { dir.writeHelp(Repeated("<b>", 30000) + "x"); }, beyond, nothing},
       {"tables hidden from a count by closes in attributes",
-       [&](const QString& p) { write(p, Repeated("<table><tr><td><a title=\"</table></td></tr>\">x</a>", 300)); },
-       beyond},
-      {"a table's padding of 10^8 pixels",
-       [&](const QString& p) { write(p, "<table cellpadding=100000000><tr><td>x</table>"); }, beyond},
-      {"a cell's padding of 10^8 pixels in a style sheet",
-       [&](const QString& p) { write(p, "<style>td { padding: 100000000px }</style><table><tr><td>x</table>"); },
-       beyond},
-      {"a file of 37 MB", [&](const QString& p) { write(p, "<p>" + QByteArray(37 << 20, 'x')); }, unreadable},
-      {"a FIFO", [&](const QString& p) { ASSERT_EQ(mkfifo(QFile::encodeName(p).constData(), 0600), 0); }, unreadable},
-      {"a link to /dev/zero", [&](const QString& p) { ASSERT_TRUE(QFile::link("/dev/zero", p)); }, unreadable},
-      {"a folder", [&](const QString& p) { ASSERT_TRUE(QDir().mkdir(p)); }, unreadable},
-      {"a missing file", [](const QString&) {}, U("ヘルプファイルが見つかりません")},
-      {"pictures that are no files of the folder",
-       [&](const QString& p) {
-         write(p, "<p>pictures <img src=\"/dev/zero\"> <img src=\"file:///dev/zero\"> <img src=\"pipe.png\"> "
-                  "<img src=\"zero.png\"> <img src=\"../outside.png\"> <img src=\"wide.png\"> "
-                  "<img src=\"pic.png\"></p>");
+       [&] { dir.writeHelp(Repeated("<table><tr><td><a title=\"</table></td></tr>\">x</a>", 300)); }, beyond, nothing},
+      // Pictures: each file decoded once, a bounded number of them.
+      {"one picture named 60 times with a query",
+       [&] {
+         QByteArray html;
+         for (int i = 1; i <= 60; ++i) html += "<img src=\"big.png?" + QByteArray::number(i) + "\">";
+         dir.writeHelp(html);
        },
-       shown},
+       shown, pictures(60, 1)},
+      {"a whole file of one picture named with queries", [&] { dir.writeHelp(queries); }, shown,
+       pictures(platform::MaxHelpPictures, 1)},
+      {"pictures that are no files of the folder",
+       [&] {
+         dir.writeHelp(
+             "<p>pictures <img src=\"/dev/zero\"> <img src=\"file:///dev/zero\"> <img src=\"pipe.png\"> "
+             "<img src=\"zero.png\"> <img src=\"../outside.png\"> <img src=\"" +
+             QFile::encodeName(dir.outside("outside.png")) +
+             "\"> <img src=\"wide.png\"> <img src=\"http://example.com/pic.png\"> <img src=\"pic.png\"></p>");
+       },
+       shown, text("pictures [picture]")},
+      // Long text.
+      {"one word of 256 KB", [&] { dir.writeHelp("<p>" + QByteArray(platform::MaxHelpFileBytes - 3, 'x')); }, beyond,
+       nothing},
+      {"a word of 15 000 letters in one of 32 columns",
+       [&] {
+         dir.writeHelp("<table><tr><td>" + QByteArray(15000, 'x') +
+                       Repeated("<td>" + QByteArray(30, 'x'), platform::MaxHelpTableColumns - 1));
+       },
+       shown,
+       [](const QTextDocument& d) {
+         EXPECT_EQ(d.toPlainText().count(QChar(0x200B)), 15000 / platform::MaxHelpWordLength);
+       }},
+      {"a letter with 100 000 combining marks", [&] { dir.writeHelp("<p>a" + Repeated("\xcc\x81", 100000)); }, shown,
+       text(("a" + QString(platform::MaxHelpMarks, QChar(0x301))).toStdString())},
+      {"letters of two writing directions by turns", [&] { dir.writeHelp("<p>" + Repeated("a\xd7\x90", 16000)); },
+       beyond, nothing},
+      {"bold and plain letters by turns", [&] { dir.writeHelp("<p>" + Repeated("a<b>b</b>", 16000)); }, beyond,
+       nothing},
+      {"11 000 places for links to lead to", [&] { dir.writeHelp(places); }, shown, nothing},
+      {"a list of 8000 items", [&] { dir.writeHelp("<ul>" + Repeated("<li>x", 8000)); }, beyond, nothing},
+      // Files that are no help file.
+      {"a file of 37 MB", [&] { dir.writeHelp("<p>" + QByteArray(37 << 20, 'x')); }, unreadable, nothing},
+      {"a FIFO",
+       [&] {
+         dir.clear();
+         ASSERT_EQ(mkfifo(QFile::encodeName(dir.help()).constData(), 0600), 0);
+       },
+       unreadable, nothing},
+      {"a link to /dev/zero",
+       [&] {
+         dir.clear();
+         ASSERT_TRUE(QFile::link("/dev/zero", dir.help()));
+       },
+       unreadable, nothing},
+      {"a folder",
+       [&] {
+         dir.clear();
+         ASSERT_TRUE(QDir().mkdir(dir.help()));
+       },
+       unreadable, nothing},
+      {"a missing file", [&] { dir.clear(); }, U("ヘルプファイルが見つかりません"), nothing},
   };
   platform::HelpViewer viewer;
   viewer.show();
+  viewer.showFile(QStringLiteral(KORIMO_SOURCE_DIR "/data/Korimo11.Hlp"));  // fonts and the like loaded once
+  viewer.document()->size();
+  viewer.grab();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const QString path = folder + "/Korimo11.Hlp";
-    QFile::remove(path);
-    QDir(path).removeRecursively();
-    c.make(path);
-    const qint64 before = ResidentBytes();
-    viewer.showFile(path);
-    viewer.document()->size();  // laid out, and its pictures loaded
-    viewer.grab();               // and painted
-    QCoreApplication::processEvents();
-    EXPECT_LT(ResidentBytes() - before, qint64(64) << 20);
-    const QString text = viewer.toPlainText();
-    if (c.message.isEmpty()) {
-      EXPECT_TRUE(text.startsWith("pictures")) << text.left(200).toStdString();
-    } else {
-      EXPECT_TRUE(text.contains(c.message)) << text.left(200).toStdString();
-      EXPECT_TRUE(text.contains(path));
+    c.make();
+    ResetPeakMemory();
+    const qint64 before = MemoryBytes("VmRSS:");
+    const double start = ThreadCpuSeconds();
+    const QString message = viewer.showFile(dir.help());
+    viewer.document()->size();  // laid out whole
+    viewer.grab();              // and painted
+    const double seconds = ThreadCpuSeconds() - start;
+    EXPECT_LT(seconds, 1.0);
+    if (kMemoryIsCounted) {
+      EXPECT_LT(MemoryBytes("VmHWM:") - before, qint64(64) << 20);
     }
-  }
-  // Of all the pictures named, only the one in the folder was read.
-  auto loaded = [&](const char* name) {
-    return viewer.document()->resource(QTextDocument::ImageResource, QUrl(name)).isValid();
-  };
-  EXPECT_TRUE(loaded("pic.png"));
-  for (const char* name : {"/dev/zero", "file:///dev/zero", "pipe.png", "zero.png", "../outside.png", "wide.png"}) {
-    SCOPED_TRACE(name);
-    EXPECT_FALSE(loaded(name));
+    const QTextDocument& d = *viewer.document();
+    if (c.message.isEmpty()) {
+      EXPECT_EQ(message, QString());
+      EXPECT_EQ(d.textWidth(), viewer.viewport()->width());
+      c.check(d);
+    } else {
+      EXPECT_TRUE(message.contains(c.message)) << message.toStdString();
+      EXPECT_TRUE(message.contains(dir.help()));
+      EXPECT_EQ(d.toPlainText(), message);
+    }
   }
 }
 
-// The shipped file is shown whole: its measures are well within the limits.
-TEST(HelpFile, TheShippedFileIsShown) {
-  const QString path = QStringLiteral(KORIMO_SOURCE_DIR "/data/Korimo11.Hlp");
-  const platform::HelpText text = platform::ReadHelpFile(path);
-  EXPECT_TRUE(text.message.isEmpty()) << text.message.toStdString();
-  const platform::HtmlMeasures m = platform::MeasureHtml(text.html.toUtf8());
-  EXPECT_EQ(m.elements, 6);
-  EXPECT_EQ(m.tables, 1);
-  EXPECT_EQ(m.largestNumber, 8) << "of utf-8";
-  platform::HelpViewer viewer;
-  viewer.showFile(path);
-  EXPECT_TRUE(viewer.toPlainText().contains(U("柚さん -Korimo- Ver.1.10")));
+// What the file says is shown as text, character for character: markup is
+// taken only as a help page's elements, and none of them can change what the
+// rest of the file shows.
+TEST(HelpFile, WhatTheFileSaysIsShownAsText) {
+  const QString word(platform::MaxHelpWordLength, 'x');
+  const QChar gap(0x200B);
+  const struct {
+    const char* name;
+    QByteArray html;
+    QString text;
+  } cases[] = {
+      {"blocks and blanks", "<h1>A</h1>\n<p>b\n  c</p> d <ul><li>e<li> f </ul><hr>g", "A|b c|d|e|f|g"},
+      {"elements a page does not use leave their text", "<div><font color=red>x</font> <blink>y</blink></div>", "x y"},
+      {"title, script and style are not shown", "<title>t</title><script>s()</script><style>p{}</style>x", "x"},
+      {"a '<' that begins no markup", "a < b <3 <=c", "a < b <3 <=c"},
+      {"markup cut off by the file's end", "x<table border=\"1", "x"},
+      {"comments and declarations", "<!DOCTYPE html><!-- <p>y</p> -->z<?xml?>", "z"},
+      {"character references", "&lt;b&gt; &amp; &#x41;&#66;&#67 &bogus; &#;", "<b> & ABC &bogus; &#;"},
+      {"characters no file may give", "a&#0;b&#xD800;c&#1114112;d&#x2029;e&#xFFFC;f&#1;g",
+       U("a\xEF\xBF\xBD"
+         "b\xEF\xBF\xBD"
+         "c\xEF\xBF\xBD"
+         "d\xEF\xBF\xBD"
+         "e\xEF\xBF\xBD"
+         "f\xEF\xBF\xBD"
+         "g")},
+      {"links lead only to places in the file",
+       "<a href=\"#p\">in</a> <a href=\"http://example.com/\">out</a> <a href=\"file:///etc/passwd\">file</a> "
+       "<a href=\"#\">none</a>",
+       "{#p:in} out file none"},
+      {"text of a table outside its cells goes into cells", "<table>t<tr><td>c</td>u</tr></table>", "t|c|u"},
+      {"an end tag never reaches out of a cell", "<b><table><tr><td>x</b>y</table>z</b>w", "xy|zw"},
+      {"items outside a list", "<li>a<li>b", "a|b"},
+      {"a word longer than a line", QByteArray(3 * platform::MaxHelpWordLength + 1, 'x'),
+       word + gap + word + gap + word + gap + "x"},
+      {"a word in pieces", Repeated("<b>" + QByteArray(platform::MaxHelpWordLength / 2, 'x') + "</b>", 3),
+       word + gap + QString(platform::MaxHelpWordLength / 2, 'x')},
+  };
+  QTemporaryDir dir;
+  const QString path = dir.filePath("Korimo11.Hlp");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Write(path, c.html);
+    platform::HelpDocument document(nullptr);
+    EXPECT_EQ(document.load(path), QString());
+    EXPECT_EQ(TextOf(document), c.text.toStdString());
+  }
+}
+
+// A number in the file counts only as a plain integer, held within a page's
+// sizes; anything else leaves the size as it is without one.
+TEST(HelpFile, NumbersAreTakenOnlyAsPlainIntegers) {
+  const struct {
+    const char* written;
+    qreal padding;
+  } cases[] = {
+      {"4", 4},
+      {" 7 ", 7},
+      {"&#52;", 4},
+      {"100000000", platform::MaxHelpTableGap},
+      {"99999999999999999999", platform::MaxHelpTableGap},
+      {"1e8", 0},
+      {"4px", 0},
+      {"-3", 0},
+      {"+4", 0},
+      {"0x10", 0},
+      {"4.5", 0},
+      {"", 0},
+  };
+  QTemporaryDir dir;
+  const QString path = dir.filePath("Korimo11.Hlp");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.written);
+    Write(path, QByteArray("<table cellpadding=\"") + c.written + "\"><tr><td>x</table>");
+    platform::HelpDocument document(nullptr);
+    ASSERT_EQ(document.load(path), QString());
+    ASSERT_EQ(TablesOf(document).size(), 1u);
+    EXPECT_EQ(TablesOf(document)[0]->format().cellPadding(), c.padding);
+  }
 }
