@@ -2,11 +2,14 @@
 // the file, builds its page and lays it out at the viewer's own width with
 // its pictures (from the file's folder only), and paints it. The viewer's
 // promise is the target's limit: a file that keeps it busy for more than a
-// second (libFuzzer's -timeout, set below), that makes it hold 64 MB more, or
-// one allocation beyond that (-malloc_limit_mb), is a finding. A page that is
-// shown holds no table beyond the sizes the viewer allows; a file that is
-// refused shows just the message why.
+// second of its thread's own time, that makes it hold 64 MB more, or one
+// allocation beyond that (-malloc_limit_mb), is a finding. The time is the
+// thread's, not the clock's, so a busy machine finds nothing false; a file
+// that never finishes is caught by libFuzzer's -timeout, set below. A page
+// that is shown holds no table beyond the sizes the viewer allows; a file
+// that is refused shows just the message why.
 #include <sanitizer/allocator_interface.h>
+#include <time.h>
 
 #include <QApplication>
 #include <QFile>
@@ -15,6 +18,7 @@
 #include <QTextFrame>
 #include <QTextTable>
 #include <cstddef>
+#include <cstdio>
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
@@ -30,6 +34,13 @@ platform::HelpViewer* g_viewer;
 QImage* g_screen;  // what the viewer paints, made once
 
 constexpr long long kMoreMemory = 64ll << 20;
+constexpr double kMostSeconds = 1.0;
+
+double threadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
 
 // The tables within `frame`, `depth` deep: false when one is beyond what the
 // viewer allows. `cells` counts the cells of all of them.
@@ -54,7 +65,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   // libFuzzer reads its options once this returns: the viewer's limits come
   // first, so that the same option on the command line, read later, wins.
-  static char timeout[] = "-timeout=1";
+  static char timeout[] = "-timeout=20";
   static char mallocLimit[] = "-malloc_limit_mb=64";
   static std::vector<char*> args;
   args.assign(*argv, *argv + *argc);
@@ -97,10 +108,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   g_viewer->clear();  // the last page let go of
   const long long before = static_cast<long long>(__sanitizer_get_current_allocated_bytes());
+  const double started = threadSeconds();
   const QString message = g_viewer->showFile(path);
   const QTextDocument& page = *g_viewer->document();
   page.size();  // laid out whole, at the viewer's width
   g_viewer->render(g_screen);
+  const double busy = threadSeconds() - started;
+  if (busy > kMostSeconds) {
+    std::fprintf(stderr, "help file kept the viewer busy for %.2f s\n", busy);
+    std::abort();
+  }
   if (static_cast<long long>(__sanitizer_get_current_allocated_bytes()) - before > kMoreMemory) std::abort();
   if (page.textWidth() != g_viewer->viewport()->width()) std::abort();
   if (!message.isEmpty()) {

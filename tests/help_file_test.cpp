@@ -21,11 +21,10 @@
 #include <QTextTable>
 #include <functional>
 
+#include "common/game_text.h"
 #include "platform/help_file.h"
 
 namespace {
-
-QString U(const char* s) { return QString::fromUtf8(s); }
 
 QByteArray Repeated(const QByteArray& piece, int times) {
   QByteArray out;
