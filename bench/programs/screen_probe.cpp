@@ -9,7 +9,10 @@
 //   screen_probe pace  NAME X Y W H PRESSES PACE_MS KEY [KEY...]
 //     The same at a player's steady pace: a press every PACE_MS, give or take
 //     a tenth (the same spread in every run), whatever each press took; also
-//     prints how many presses took longer than 20 ms.
+//     how many presses took longer than 20 ms, and for each press the time to
+//     the last change it made (the area then stays still for 150 ms, or the
+//     next press comes): how long what the key started, a walk, took on the
+//     screen.
 //   screen_probe watch NAME X Y W H R G B MS [KEY]
 //     Presses KEY (if given), then for MS milliseconds notes every stretch of
 //     time during which the whole area shows the colour R,G,B, and prints the
@@ -191,7 +194,7 @@ int start(Display* d, const char* name, int runs, char** command) {
 // presses fall anywhere in what the program does between them.
 int keys(Display* d, Window w, const Area& a, int presses, int gapMs, const std::vector<const char*>& names,
          bool paced = false) {
-  std::vector<double> latencies;
+  std::vector<double> latencies, whole;
   auto next = Clock::now();
   for (int i = 0; i < presses; ++i) {
     if (paced) {
@@ -204,8 +207,10 @@ int keys(Display* d, Window w, const Area& a, int presses, int gapMs, const std:
     const auto t0 = Clock::now();
     press(d, names[i % names.size()]);
     double took = -1;
+    std::vector<unsigned long> seen;
     while (msSince(t0) < 2000) {
-      if (grab(d, w, a) != before) {
+      seen = grab(d, w, a);
+      if (seen != before) {
         took = msSince(t0);
         break;
       }
@@ -215,12 +220,22 @@ int keys(Display* d, Window w, const Area& a, int presses, int gapMs, const std:
       return 1;
     }
     latencies.push_back(took);
+    if (paced) {
+      double last = took;
+      while (msSince(t0) - last < 150 && Clock::now() < next) {
+        auto now = grab(d, w, a);
+        if (now != seen) last = msSince(t0), seen = std::move(now);
+      }
+      whole.push_back(last);
+    }
     if (!paced) std::this_thread::sleep_for(std::chrono::milliseconds(gapMs));
   }
   printTimes("latencies", latencies);
-  if (paced)
+  if (paced) {
     std::printf("over 20 ms: %ld\n", static_cast<long>(std::count_if(latencies.begin(), latencies.end(),
                                                                      [](double t) { return t > 20; })));
+    printTimes("to the last change", whole);
+  }
   return 0;
 }
 
