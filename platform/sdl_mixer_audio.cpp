@@ -389,21 +389,30 @@ class CardKeeper {
   };
 
   void run() {
+    using Clock = std::chrono::steady_clock;
+    const auto lookEvery = std::chrono::milliseconds(kQuietCheckMs);
+    auto nextLook = Clock::now() + lookEvery;
     for (;;) {
       std::deque<Request> batch;
       {
         std::unique_lock<std::mutex> hold(lock_);
         auto asked = [&] { return !queue_.empty(); };
-        // Looked at while there is something to let go of: a card with
-        // nothing loaded, tunes that fade out.
-        if ((open_ && !tune_) || !stopped_.empty())
-          wake_.wait_for(hold, std::chrono::milliseconds(kQuietCheckMs), asked);
+        // A stopped tune is let go of once the card's thread has faded it out,
+        // a buffer later; an open card with nothing loaded is looked at until
+        // it is quiet; else there is nothing to do until something is asked.
+        if (!stopped_.empty())
+          wake_.wait_for(hold, std::chrono::milliseconds(kBufferFrames * 1000 / kRate + 1), asked);
+        else if (open_ && !tune_)
+          wake_.wait_until(hold, nextLook, asked);
         else
           wake_.wait(hold, asked);
         batch.swap(queue_);
       }
+      freeStopped();
       if (batch.empty()) {
+        if (Clock::now() < nextLook) continue;
         lookAtQuiet();
+        nextLook = Clock::now() + lookEvery;
         continue;
       }
       for (Request& r : batch) {
@@ -415,7 +424,7 @@ class CardKeeper {
         ++handled_;
       }
       quietLooks_ = 0;
-      freeStopped();
+      nextLook = Clock::now() + lookEvery;
     }
   }
 
@@ -546,7 +555,6 @@ class CardKeeper {
   // Closed at the second look that finds it quiet, so it has played out what
   // it held.
   void lookAtQuiet() {
-    freeStopped();
     if (!open_ || tune_) return;
     if (card_.effectSounding() || !card_.caughtUp()) {
       quietLooks_ = 0;
