@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
@@ -122,7 +123,8 @@ void RunEvents(int ms) {
 // mixer (the goal), and seen in the disk driver's file, which shows them up to
 // one buffer later (the driver writes through stdio). Once with the device
 // asleep (nothing sounded for a while, so the call opens it), once awake (the
-// last effect has just ended).
+// last effect has just ended), and once asked just as the device begins to
+// close (it opens again once SDL has closed it, 50 to 70 ms).
 void BM_EffectLatency(benchmark::State& state) {
   ensureApp();
   QTemporaryDir dir;
@@ -135,8 +137,10 @@ void BM_EffectLatency(benchmark::State& state) {
   DiskCapture capture(file);
   music.PlaySoundEffect(SoundThud);  // loads the file
   RunEvents(500);
-  std::vector<Latency> asleep, awake;
+  std::vector<Latency> asleep, awake, closing;
   bool slept = true;
+  std::atomic<bool> closingNow{false};
+  platform::SetCardCloseHook([&] { closingNow = true; });
   for (auto _ : state) {
     // Asleep: wait until the device has closed.
     for (int i = 0; i < 400 && platform::CurrentAudioBackend().deviceAwake(); ++i) RunEvents(5);
@@ -146,8 +150,13 @@ void BM_EffectLatency(benchmark::State& state) {
     // wait varies so that the call falls anywhere in the device's buffer.
     RunEvents(410 + static_cast<int>(asleep.size() * 7 % 23));
     awake.push_back(EffectToFirstSample(music, capture));
+    // Closing: once the thud has ended the device is quiet, and closes.
+    closingNow = false;
+    for (int i = 0; i < 3000 && !closingNow; ++i) RunEvents(1);
+    if (closingNow) closing.push_back(EffectToFirstSample(music, capture));
     RunEvents(420);
   }
+  platform::SetCardCloseHook({});
   auto mean = [](const std::vector<Latency>& v, double Latency::*f) {
     double sum = 0;
     for (const Latency& l : v) sum += l.*f;
@@ -162,6 +171,7 @@ void BM_EffectLatency(benchmark::State& state) {
   state.counters["asleep_file_ms"] = mean(asleep, &Latency::fileMs);
   state.counters["awake_mixed_ms"] = mean(awake, &Latency::mixedMs);
   state.counters["awake_file_ms"] = mean(awake, &Latency::fileMs);
+  if (!closing.empty()) state.counters["closing_mixed_ms"] = mean(closing, &Latency::mixedMs);
   const bool ok = worst(asleep, &Latency::mixedMs) < 30 && worst(awake, &Latency::mixedMs) < 30;
   auto figures = [&](const std::vector<Latency>& v) {
     return QString("to the card %1 ms mean, %2 worst; in the file %3 mean, %4 worst")
@@ -170,9 +180,10 @@ void BM_EffectLatency(benchmark::State& state) {
         .arg(mean(v, &Latency::fileMs), 0, 'f', 1)
         .arg(worst(v, &Latency::fileMs), 0, 'f', 1);
   };
-  state.SetLabel(QString("effect to first sample, asleep: %1; awake: %2 (goal < 30 ms to the card)%3: %4")
+  state.SetLabel(QString("effect to first sample, asleep: %1; awake: %2 (goal < 30 ms to the card)%3: %4; "
+                         "asked as the device begins to close (no goal): %5")
                      .arg(figures(asleep), figures(awake), slept ? "" : " (the device never slept)",
-                          ok ? "OK" : "OVER")
+                          ok ? "OK" : "OVER", closing.empty() ? QString("never seen") : figures(closing))
                      .toStdString());
   platform::SelectAudioBackend(platform::AudioBackendKind::Recording);  // lets go of the driver
   disk.reset();

@@ -11,3 +11,12 @@ bench_prepare() {
   done
   work="$(mktemp -d)"; trap 'rm -rf "$work"' EXIT
 }
+
+# play_record MUSIC SOUND REACHED: a play record (PlayInfo.DAT) in the current
+# folder with the music and sound settings (1 on, 0 off) and the furthest stage.
+play_record() {
+  local line="PI$1$2" i
+  for i in 0 1 2; do line+=$(printf "\\$(printf %03o $((40 + $3 + 7 * i)))"); done
+  for i in 0 1 2; do line+=$(printf "\\$(printf %03o $((77 + $3 + 7 * i)))"); done
+  printf "<Players' Information> For Korimo\r\n-\r\n%s\r\n" "$line" > PlayInfo.DAT
+}

@@ -23,6 +23,5 @@ set -u
 build="${1:-build}"; runs="${2:-3}"; driver="${3:-disk}"
 source "$(dirname "$0")/prelude.sh"
 bench_prepare "$build" korimo minimal_window
-cp "$here/bench/process_figures_run.sh" "$work/run.sh"
 cd "$work"
-xvfb-run -a -s "-screen 0 1024x768x24" bash run.sh "$build" "$here/data" "$runs" "$driver"
+xvfb-run -a -s "-screen 0 1024x768x24" bash "$here/bench/process_figures_run.sh" "$build" "$here/data" "$runs" "$driver"

@@ -5,15 +5,8 @@ set -u
 build="$1"; data="$2"; runs="$3"
 title="柚さん -Korimo- Ver.1.10"
 hz=$(getconf CLK_TCK)
+source "$(dirname "$0")/prelude.sh"  # play_record
 export QT_QPA_PLATFORM=xcb SDL_AUDIODRIVER="$4" SDL_DISKAUDIOFILE=/dev/null
-
-# record MUSIC SOUND REACHED: a play record (PlayInfo.DAT) in the current folder.
-record() {
-  local line="PI$1$2" i
-  for i in 0 1 2; do line+=$(printf "\\$(printf %03o $((40 + $3 + 7 * i)))"); done
-  for i in 0 1 2; do line+=$(printf "\\$(printf %03o $((77 + $3 + 7 * i)))"); done
-  printf "<Players' Information> For Korimo\r\n-\r\n%s\r\n" "$line" > PlayInfo.DAT
-}
 
 home="$PWD"
 # fresh NAME: a data folder of the shipped files, made current.
@@ -70,7 +63,7 @@ for run in $(seq 1 "$runs"); do
   launch "minimal window" "$build/minimal_window"
   note start_minimal "$startms"; sleep 5; note cpu_minimal "$(cpu 30)"; note hwm_minimal "$(hwm)"; finish
 
-  fresh quiet; record 0 1 1
+  fresh quiet; play_record 0 1 1
   launch "$title" "$build/korimo"
   sleep 5; note cpu_quiet "$(cpu 30)"; note hwm_quiet "$(hwm)"
   note x_title "$(xrequests 10)"
@@ -81,7 +74,7 @@ for run in $(seq 1 "$runs"); do
   focus; xdotool keydown a; sleep 1; note cpu_key_held "$(cpu 10)"; note x_key_held "$(xrequests 10)"
   xdotool keyup a; finish
 
-  fresh music; record 1 1 17
+  fresh music; play_record 1 1 17
   launch "$title" "$build/korimo"
   sleep 5; note cpu_title_music "$(cpu 30)"; note hwm_title_music "$(hwm)"
   choose 17; c0=$(ticks); play; sleep 2.5; c1=$(ticks)
@@ -94,8 +87,8 @@ done
 
 # Start-up alone, in turn: the minimal window, the game with music on and the
 # game with music off.
-fresh startoff; record 0 1 1
-fresh starton; record 1 1 1
+fresh startoff; play_record 0 1 1
+fresh starton; play_record 1 1 1
 for i in $(seq 1 10); do
   launch "minimal window" "$build/minimal_window"; note pair_minimal "$startms"; finish
   launch "$title" "$build/korimo"; note pair_game "$startms"; finish

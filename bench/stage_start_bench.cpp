@@ -1,6 +1,7 @@
 // What starting a stage costs on the real SDL back end (SDL's disk driver,
 // writing to /dev/null, when no sound card is wanted): the time PlayBgm takes
-// to start the stage's music, and whether memory grows over 500 stage starts.
+// to start the stage's music and how soon the new tune's own first samples
+// reach the card, and whether memory grows over 500 stage starts.
 #include <QElapsedTimer>
 #include <QFile>
 #include <QString>
@@ -8,6 +9,7 @@
 #include <QThread>
 #include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <vector>
 
 #include "bench/bench_screen.h"
@@ -18,6 +20,18 @@ namespace {
 
 using bench::DiskAudio;
 
+// A tune's first frames as the library decodes them, 256 of them (6 ms),
+// interleaved stereo; the card must be open.
+std::vector<int16_t> tuneStart(const QString& ogg) {
+  for (int i = 0; i < 2000 && Mix_QuerySpec(nullptr, nullptr, nullptr) == 0; ++i) QThread::msleep(1);
+  Mix_Chunk* chunk = Mix_LoadWAV(QFile::encodeName(ogg).constData());
+  if (!chunk) return {};
+  const auto* s = reinterpret_cast<const int16_t*>(chunk->abuf);
+  std::vector<int16_t> start(s, s + std::min<size_t>(chunk->alen / 2, 2 * 256));
+  Mix_FreeChunk(chunk);
+  return start;
+}
+
 double median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v.empty() ? 0 : v[v.size() / 2];
@@ -25,8 +39,8 @@ double median(std::vector<double> v) {
 
 // PlayBgm at a stage start, as after the last one: StopBgm, then stage 1's
 // tune, then stage 6's, and so on, each started ten times. The play field
-// waits for it; the player hears the gap from the call to the new tune's
-// first sound at the card.
+// waits for it; the player hears the new tune from the buffer that holds its
+// first samples, a buffer after the one in which the last tune fades out.
 void BM_StageStartMusic(benchmark::State& state) {
   DiskAudio audio;
   if (!bench::EnsureApp(state)) return;
@@ -38,28 +52,37 @@ void BM_StageStartMusic(benchmark::State& state) {
   const char* tunes[] = {"0", "1", "2", "3", "4"};
   music.BgmNo = "12";
   music.PlayBgm();  // not measured: the sound card's first opening
+  std::vector<std::vector<int16_t>> starts;
+  for (const char* tune : tunes) {
+    starts.push_back(tuneStart(story.DataDir + "/BGM" + tune + ".ogg"));
+    if (starts.back().empty()) return state.SkipWithError("a tune could not be decoded");
+  }
   for (auto _ : state) {
-    for (const char* tune : tunes) {
-      music.BgmNo = tune;
+    for (size_t i = 0; i < std::size(tunes); ++i) {
+      music.BgmNo = tunes[i];
+      bench::MixWatch::ArmFor(starts[i]);
       QElapsedTimer t;
       t.start();
-      bench::MixWatch::Arm();
       music.PlayBgm();
       ms.push_back(t.nsecsElapsed() / 1e6);
-      gaps.push_back(bench::MixWatch::WaitMs());
+      const double gap = bench::MixWatch::WaitMs();
+      if (gap >= 0) gaps.push_back(gap);
       bench::RunEventLoop(20);
     }
   }
   music.StopBgm();
+  if (gaps.empty()) return state.SkipWithError("no tune was seen starting");
   state.counters["median_ms"] = median(ms);
   state.counters["worst_ms"] = *std::max_element(ms.begin(), ms.end());
   state.counters["gap_median_ms"] = median(gaps);
-  state.SetLabel(QString("PlayBgm at a stage start: %1 ms median, %2 ms worst; to the new tune's first sound: "
-                         "%3 ms median, %4 ms worst")
+  state.SetLabel(QString("PlayBgm at a stage start: %1 ms median, %2 ms worst; to the new tune's own first "
+                         "samples at the card: %3 ms median, %4 ms worst")
                      .arg(median(ms), 0, 'f', 2)
                      .arg(*std::max_element(ms.begin(), ms.end()), 0, 'f', 2)
                      .arg(median(gaps), 0, 'f', 1)
                      .arg(*std::max_element(gaps.begin(), gaps.end()), 0, 'f', 1)
+                     .append(gaps.size() < ms.size() ? QString(" (%1 starts not seen)").arg(ms.size() - gaps.size())
+                                                     : QString())
                      .toStdString());
   bench::ResetGame();
 }

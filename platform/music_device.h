@@ -21,7 +21,8 @@ class AudioBackend {
   virtual bool musicPlaying() const = 0;
   // Plays a wave file once and returns at once; a new one cuts the last one off.
   virtual void playWave(const QString& path) = 0;
-  // Whether the sound card is open now (it sleeps while nothing sounds).
+  // Whether the sound card is open, or about to open for what was asked (it
+  // sleeps while nothing sounds).
   virtual bool deviceAwake() const { return false; }
 };
 

@@ -51,6 +51,10 @@ AudioBackend& CurrentAudioBackend();
 // "open <path>", "play", "stop", "close", "wave <path>".
 QStringList RecordedAudio();
 void ClearRecordedAudio();
+// The SDL one runs this just before it closes the sound card, on the thread
+// that closes it: a test makes the closing slow, or sees where it runs. An
+// empty hook takes it away.
+void SetCardCloseHook(std::function<void()> hook);
 
 // ---- File calls (platform/text_file.h) ----
 // A test watches the file calls from ResetFileCalls() on: it can make any

@@ -5,17 +5,22 @@
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <atomic>
 #include <chrono>
 #include <climits>
 #include <cmath>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -24,7 +29,10 @@
 #include "platform/music_device.h"
 #include "platform/testing.h"
 #include "tests/ogg_bytes.h"
+#include "tests/scoped_env.h"
+#include "tests/screen_fixture.h"
 #include "tests/wave_bytes.h"
+#include "ui/keys.h"
 
 namespace {
 
@@ -60,8 +68,11 @@ bool loud(const Samples& s) {
   return false;
 }
 
-// A tune as SDL_mixer decodes it, in the card's format (the card must be open).
+// A tune as SDL_mixer decodes it, in the card's format. The library decodes
+// only for an open card: the caller keeps it open (a tune loaded does), and
+// this waits for the card's keeper to have opened it.
 Samples decodeTune(const QString& ogg) {
+  if (!runUntil([] { return Mix_QuerySpec(nullptr, nullptr, nullptr) > 0; })) return {};
   Mix_Chunk* chunk = Mix_LoadWAV(QFile::encodeName(ogg).constData());
   if (!chunk) return {};
   const auto* s = reinterpret_cast<const int16_t*>(chunk->abuf);
@@ -322,8 +333,8 @@ TEST_F(AudioDevice, TunesOutsideTheTunesFormAreSilentAtOnce) {
 // What the library gives back of each tune: headroom below full scale, and an
 // end at silence, so neither a loop's seam nor a jingle's end clicks.
 TEST_F(AudioDevice, EveryTuneDecodedPeaksBelowFullScaleAndEndsNearSilence) {
-  music.PlaySoundEffect(SoundStep);  // the library decodes for an open card
-  ASSERT_TRUE(awake());
+  music.BgmNo = "0";
+  music.PlayBgm();  // the library decodes for an open card
   for (int n : {0, 1, 2, 3, 4, 10, 11, 12, 13}) {
     const Samples tune = decodeTune(data(QStringLiteral("BGM%1.ogg").arg(n)));
     ASSERT_GT(tune.size(), 44100u * 2) << "BGM" << n;
@@ -415,6 +426,78 @@ TEST_F(AudioDevice, TunesStoppedInQuickSuccessionAreLetGo) {
   EXPECT_EQ(Music::BgmStatusMode(), "playing");
 }
 
+// The play screen on the real back end with the music off, as a player may
+// have it: once a step's sound is over the card goes to sleep, and SDL's
+// closing waits for its thread to play out the buffers it holds. Here the
+// closing takes 60 ms at least, and off the interface thread it lasts until a
+// key posted at its start has been handled, however long that takes: the key
+// is handled during it, and the sound of the step it makes, asked for while
+// the card is closing, is in the first buffer of the card opened again.
+class CardSleep : public ScreenTest {
+ protected:
+  void TearDown() override {
+    platform::SetCardCloseHook({});
+    ScreenTest::TearDown();
+    platform::SelectAudioBackend(platform::AudioBackendKind::Recording);  // lets go of the card's file
+  }
+  QTemporaryDir cardDir;
+  ScopedEnv driver{"SDL_AUDIODRIVER", "disk"};
+  ScopedEnv file{"SDL_DISKAUDIOFILE", QFile::encodeName(cardDir.filePath("card.raw"))};
+};
+
+TEST_F(CardSleep, AKeyPressedWhileTheCardClosesIsHandledAtOnce) {
+  writeMap({StageFromPicture(1, {"20@ 20 20 20 20Y"})});
+  startGame();
+  story().MusicOn = false;
+  platform::SelectAudioBackend(platform::AudioBackendKind::Sdl);
+  playStage(1);
+  QWidget* focus = QApplication::focusWidget();
+  QWidget* target = focus && ui::Form::formOf(focus) == &m() ? focus : &m();  // where a real key press goes
+
+  // Shared with the hook, which the keeper's thread may still hold when a failed check ends the test.
+  struct Closing {
+    std::thread::id interfaceThread = std::this_thread::get_id();
+    std::unique_ptr<QKeyEvent> press{new QKeyEvent(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier)};
+    std::mutex lock;
+    std::condition_variable keyDone;
+    bool keyHandled = false;
+    std::atomic<int> count{0};
+    std::atomic<bool> onInterface{false}, handledDuring{false}, over{false};
+  };
+  auto closing = std::make_shared<Closing>();
+  platform::SetCardCloseHook([closing, target] {
+    Closing& c = *closing;
+    if (++c.count > 1) return;
+    QCoreApplication::postEvent(target, c.press.release());
+    c.onInterface = std::this_thread::get_id() == c.interfaceThread;  // where no key can be handled meanwhile
+    std::unique_lock<std::mutex> hold(c.lock);
+    c.keyDone.wait_for(hold, c.onInterface ? std::chrono::milliseconds(60) : std::chrono::milliseconds(kHangMs),
+                       [&] { return c.keyHandled; });
+    c.handledDuring = c.keyHandled;
+    c.over = true;
+  });
+
+  key(ui::vbKeyRight);  // its sound wakes the card; all is quiet after it
+  ASSERT_EQ(board().HeroCol, 1);
+  ASSERT_TRUE(runUntil([&] {
+    if (board().HeroCol == 2) {
+      std::lock_guard<std::mutex> hold(closing->lock);
+      closing->keyHandled = true;
+      closing->keyDone.notify_all();
+    }
+    return board().HeroCol == 2 && closing->over;
+  })) << "the key posted as the card closed is handled";
+  EXPECT_FALSE(closing->onInterface) << "the card is closed off the interface thread";
+  EXPECT_TRUE(closing->handledDuring) << "the key was handled while the card closed";
+
+  // The step's sound opened the card again; once it is over, the card sleeps.
+  ASSERT_TRUE(runUntil([&] { return closing->count > 1; }));
+  platform::SelectAudioBackend(platform::AudioBackendKind::Recording);
+  const Samples heard = readSamples(cardDir.filePath("card.raw"));
+  EXPECT_TRUE(loud(heard)) << "the card opened again plays the step's sound";
+  EXPECT_LT(firstSound(heard), 2 * 1024u) << "from its first buffer";
+}
+
 // Runs tests/programs/quit_probe on SDL's disk driver writing into `cardFile`.
 struct Probe {
   int exitCode = -1;
@@ -443,7 +526,8 @@ TEST_F(AudioDevice, TheFirstJingleOfAFreshStartIsHeardFromItsStart) {
   ASSERT_EQ(probe.exitCode, 0) << probe.out.toStdString();
   EXPECT_TRUE(probe.out.startsWith("status playing\n"))
       << "the outcome's wait sees it play: " << probe.out.toStdString();
-  music.PlaySoundEffect(SoundStep);  // the library decodes for an open card
+  music.BgmNo = "0";
+  music.PlayBgm();  // the library decodes for an open card
   const Samples jingle = decodeTune(data("BGM10.ogg"));
   ASSERT_FALSE(jingle.empty());
   const Samples heard = readSamples(probeCard);

@@ -6,6 +6,13 @@
 //     Presses the keys in turn (through XTest), each time measuring from the
 //     press to the first changed pixel of the area (window coordinates), and
 //     prints every latency, the median and the 95th percentile in ms.
+//   screen_probe pace  NAME X Y W H PRESSES PACE_MS KEY [KEY...]
+//     The same at a player's steady pace: a press every PACE_MS, give or take
+//     a tenth (the same spread in every run), whatever each press took; also
+//     how many presses took longer than 20 ms, and for each press the time to
+//     the last change it made (the area then stays still for 150 ms, or the
+//     next press comes): how long what the key started, a walk, took on the
+//     screen.
 //   screen_probe watch NAME X Y W H R G B MS [KEY]
 //     Presses KEY (if given), then for MS milliseconds notes every stretch of
 //     time during which the whole area shows the colour R,G,B, and prints the
@@ -182,16 +189,28 @@ int start(Display* d, const char* name, int runs, char** command) {
   return 0;
 }
 
-int keys(Display* d, Window w, const Area& a, int presses, int gapMs, const std::vector<const char*>& names) {
-  std::vector<double> latencies;
+// gapMs is the rest after each change seen, or with `paced` the time from
+// one press to the next, spread by up to a tenth either way so that the
+// presses fall anywhere in what the program does between them.
+int keys(Display* d, Window w, const Area& a, int presses, int gapMs, const std::vector<const char*>& names,
+         bool paced = false) {
+  std::vector<double> latencies, whole;
+  auto next = Clock::now();
   for (int i = 0; i < presses; ++i) {
+    if (paced) {
+      std::this_thread::sleep_until(next);
+      const int spread = (i * 7919 % 21 - 10) * gapMs / 100;
+      next += std::chrono::milliseconds(gapMs + spread);
+    }
     focus(d, w);
     const auto before = grab(d, w, a);
     const auto t0 = Clock::now();
     press(d, names[i % names.size()]);
     double took = -1;
+    std::vector<unsigned long> seen;
     while (msSince(t0) < 2000) {
-      if (grab(d, w, a) != before) {
+      seen = grab(d, w, a);
+      if (seen != before) {
         took = msSince(t0);
         break;
       }
@@ -201,9 +220,22 @@ int keys(Display* d, Window w, const Area& a, int presses, int gapMs, const std:
       return 1;
     }
     latencies.push_back(took);
-    std::this_thread::sleep_for(std::chrono::milliseconds(gapMs));
+    if (paced) {
+      double last = took;
+      while (msSince(t0) - last < 150 && Clock::now() < next) {
+        auto now = grab(d, w, a);
+        if (now != seen) last = msSince(t0), seen = std::move(now);
+      }
+      whole.push_back(last);
+    }
+    if (!paced) std::this_thread::sleep_for(std::chrono::milliseconds(gapMs));
   }
   printTimes("latencies", latencies);
+  if (paced) {
+    std::printf("over 20 ms: %ld\n", static_cast<long>(std::count_if(latencies.begin(), latencies.end(),
+                                                                     [](double t) { return t > 20; })));
+    printTimes("to the last change", whole);
+  }
   return 0;
 }
 
@@ -295,8 +327,9 @@ int main(int argc, char** argv) {
   }
   const Area a{std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]), std::atoi(argv[6])};
   int rc = 2;
-  if (mode == "keys" && argc >= 10) {
-    rc = keys(d, w, a, std::atoi(argv[7]), std::atoi(argv[8]), std::vector<const char*>(argv + 9, argv + argc));
+  if ((mode == "keys" || mode == "pace") && argc >= 10) {
+    rc = keys(d, w, a, std::atoi(argv[7]), std::atoi(argv[8]), std::vector<const char*>(argv + 9, argv + argc),
+              mode == "pace");
   } else if (mode == "watch" && argc >= 11) {
     const unsigned long colour =
         (std::strtoul(argv[7], nullptr, 10) << 16) | (std::strtoul(argv[8], nullptr, 10) << 8) |
