@@ -48,9 +48,15 @@ constexpr int kBufferFrames = 1024;
 // lets through is larger than 10 s of 96 kHz stereo.
 constexpr qint64 kMaxTuneBytes = 8 * 1024 * 1024;
 constexpr qint64 kMaxWaveBytes = 4 * 1024 * 1024;
-// How often a quiet card is looked at; it is closed at the second look that
-// finds it quiet, so it has played out what it held.
+// How often a quiet card is looked at, and how many looks in a row must find
+// it quiet before it is closed: two seconds. A player walking, even a step a
+// second, keeps it open, so no step's sound waits for a closing (SDL's close
+// cannot be called back, and what is asked during it sounds only after it);
+// a game left alone closes it, which keeps an idle game's CPU low (at the
+// title, whose blinking eyes sound every few seconds, 0.23 to 0.30 % of a core
+// against 0.20 to 0.23 % with the card closed at half a second).
 constexpr int kQuietCheckMs = 250;
+constexpr int kQuietLooksBeforeClosing = 8;
 // How long the first tune of a run waits for the library and the card's first
 // opening (some 50 ms here, a few hundred on a machine with every core busy);
 // one that still finds the library missing is silent, and the next one waits
@@ -552,13 +558,13 @@ class CardKeeper {
     freeStopped();  // the closing halted them all
   }
 
-  // Closed at the second look that finds it quiet, so it has played out what
-  // it held.
+  // Closed once enough looks in a row find it quiet, so it has played out
+  // what it held.
   void lookAtQuiet() {
     if (!open_ || tune_) return;
     if (card_.effectSounding() || !card_.caughtUp()) {
       quietLooks_ = 0;
-    } else if (++quietLooks_ >= 2) {
+    } else if (++quietLooks_ >= kQuietLooksBeforeClosing) {
       runCloseHook();
       closeCard();
     }

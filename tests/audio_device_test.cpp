@@ -194,6 +194,22 @@ TEST_F(AudioDevice, SleepsWhenAllIsQuietAndAnEffectWakesIt) {
   expectNothingWritten();
 }
 
+// A player's steps, however slow, never find the card closing: a close takes
+// tens of milliseconds and what is asked during it sounds only after it.
+TEST_F(AudioDevice, StepsAtAWalkingPaceKeepTheCardOpen) {
+  std::atomic<int> closes{0};
+  platform::SetCardCloseHook([&] { ++closes; });
+  for (int step = 0; step < 8; ++step) {
+    music.PlaySoundEffect(SoundStep);
+    EXPECT_TRUE(awake());
+    runUntil([] { return false; }, 700);  // a step every 0.7 s
+  }
+  EXPECT_EQ(closes, 0) << "the card slept between two steps";
+  EXPECT_TRUE(runUntil([&] { return !awake(); })) << "a game left alone still lets it sleep";
+  platform::SetCardCloseHook({});
+  EXPECT_EQ(closes, 1);
+}
+
 TEST_F(AudioDevice, AnOpenTuneKeepsItAwakeUntilStopBgm) {
   music.BgmNo = QString::number(BgmJingleFail);
   music.PlayBgm();
