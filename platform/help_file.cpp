@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "platform/help_file_tree.h"
-#include "platform/regular_file.h"
+#include "platform/text_file.h"
 
 namespace platform {
 namespace {

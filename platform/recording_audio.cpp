@@ -7,7 +7,7 @@
 #include "platform/clock.h"
 #include "platform/midi_length.h"
 #include "platform/music_device.h"
-#include "platform/regular_file.h"
+#include "platform/text_file.h"
 #include "platform/testing.h"
 
 namespace platform {

@@ -32,7 +32,7 @@
 
 #include "platform/audio_backends.h"
 #include "platform/music_device.h"
-#include "platform/regular_file.h"
+#include "platform/text_file.h"
 #include "platform/testing.h"
 #include "platform/tune_check.h"
 #include "platform/wave_check.h"

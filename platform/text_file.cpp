@@ -591,6 +591,12 @@ FileStatus WriteRawLines(const QString& path, const QList<QByteArray>& lines, Wr
   return replaceFile(path, joinRaw(lines), mode);
 }
 
+std::optional<QByteArray> ReadRegularFile(const QString& path, qint64 maxBytes) {
+  QByteArray bytes;
+  if (readBytes(path, SizeRule::Refuse, maxBytes, &bytes).status != FileStatus::Ok) return std::nullopt;
+  return bytes;
+}
+
 TextRead ReadTextLines(const QString& path) {
   TextRead r;
   QByteArray bytes;

@@ -19,6 +19,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <optional>
 #include <utility>
 
 namespace platform {
@@ -60,6 +61,11 @@ struct TextRead {
 
 // Reads the whole file. A trailing line end does not make an extra empty line.
 TextRead ReadTextLines(const QString& path);
+// A small data file (a sound, a tune, the help file or one of its pictures)
+// read whole, as bytes: nothing when it is not a regular file that can be
+// read, or is larger than maxBytes. A FIFO or a device at its name is refused
+// at once, never waited on.
+std::optional<QByteArray> ReadRegularFile(const QString& path, qint64 maxBytes);
 // Splits bytes into lines at CR or CR LF, without decoding them.
 QList<QByteArray> SplitRawLines(const QByteArray& bytes);
 // Splits CP932 bytes into lines; sets *badBytes when a byte sequence is not CP932.

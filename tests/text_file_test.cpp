@@ -8,6 +8,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/testing.h"
@@ -178,4 +179,29 @@ TEST(TextFile, ALeadingReadTakesTheLinesWithinTheSizeLimitOfAFileOfAnySize) {
   EXPECT_EQ(lead.lines[2].size(), platform::MaxTextFileBytes - 15) << "cut at the limit";
   EXPECT_EQ(platform::JoinPath("", "x"), "x") << "no data folder never means the root folder";
   EXPECT_EQ(platform::JoinPath("/d/", "x"), "/d/x");
+}
+
+// Sounds, tunes and the help file are read as the game's other files are:
+// through the same calls, so a test that fails one fails their reading too.
+TEST(TextFile, ADataFileIsReadWholeThroughTheSameFileCalls) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("Sound0.wav");
+  {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("RIFF1234");
+  }
+  EXPECT_EQ(platform::ReadRegularFile(path, 8), QByteArray("RIFF1234"));
+  EXPECT_FALSE(platform::ReadRegularFile(path, 7)) << "larger than asked";
+  EXPECT_FALSE(platform::ReadRegularFile(dir.filePath("none.wav"), 8));
+  EXPECT_FALSE(platform::ReadRegularFile(dir.path(), 8)) << "a folder";
+  ASSERT_EQ(::mkfifo(QFile::encodeName(dir.filePath("pipe.wav")).constData(), 0600), 0);
+  EXPECT_FALSE(platform::ReadRegularFile(dir.filePath("pipe.wav"), 8)) << "a FIFO, refused at once";
+
+  for (const platform::FileCall call : {platform::FileCall::Open, platform::FileCall::Read, platform::FileCall::Close}) {
+    platform::ResetFileCalls();
+    platform::FailFileCallOf(call, 1, EIO);
+    EXPECT_FALSE(platform::ReadRegularFile(path, 8)) << platform::FileCallName(call);
+    platform::StopWatchingFileCalls();
+  }
 }
