@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <functional>
 
+#include "common/game_text.h"
 #include "common/map_files.h"
 #include "editor/edit_stage.h"
 #include "editor/form_edit.h"
@@ -69,7 +70,7 @@ class EditorTest : public ScreenTest {
   QStringList mapLines() const { return platform::ReadTextLines(mapPath()).lines; }
   // The lines of every block numbered n, in file order.
   QList<QStringList> blocks(int n) const {
-    const QString head = QString("@%1").arg(n, 2, 10, QChar('0'));
+    const QString head = "@" + TwoDigits(n);
     QList<QStringList> out;
     const QStringList lines = mapLines();
     for (int i = 0; i < lines.size(); ++i) {

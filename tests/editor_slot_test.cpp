@@ -4,6 +4,7 @@
 #include <QRegularExpression>
 #include <cerrno>
 
+#include "common/game_text.h"
 #include "common/map_blocks.h"
 #include "common/music.h"
 #include "platform/system.h"
@@ -378,7 +379,7 @@ TEST_F(EditorSlotTest, DroppingANewSlotLeavesWhatAnotherCopyStoredThere) {
   };
   const QStringList stored = StageFromPicture(7, {"20@ 20S"}, 1, 2, "other copy");
   // The slot window shown after 戻る finds every map file: nothing to announce.
-  for (int n = 2; n <= 5; ++n) writeMap({}, QString("YourMD%1.DAT").arg(n, 2, 10, QChar('0')));
+  for (int n = 2; n <= 5; ++n) writeMap({}, "YourMD" + TwoDigits(n) + ".DAT");
   for (const Case& c : cases) {
     for (const bool deleted : {false, true}) {
       SCOPED_TRACE(std::string(c.name) + (deleted ? ", the slot deleted" : ", a stage stored"));

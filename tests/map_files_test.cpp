@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "common/game_text.h"
 #include "common/story.h"
 #include "common/map_files.h"
 #include "platform/text_file.h"
@@ -12,7 +13,7 @@
 
 namespace {
 QStringList block(int n, const QString& comment) {
-  const QString nn = QString("%1").arg(n, 2, 10, QChar('0'));
+  const QString nn = TwoDigits(n);
   QStringList b{"@" + nn};
   for (int i = 0; i < 10; ++i) b << "20202020202020202020";
   b << comment << "00" << "*" << "*" << "*" << "*" << "*" << "0" << "0" << "END@" + nn;

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <deque>
 
+#include "common/game_text.h"
 #include "common/map_files.h"
 #include "platform/clock.h"
 #include "platform/text_file.h"
@@ -18,8 +19,7 @@
 inline QStringList StageFromPicture(int no, const std::vector<std::string>& picture, int firstFlower = 0,
                                     int bgm = 0, const QString& comment = "test") {
   const Board b = BoardFromPicture(picture);
-  auto nn = [](int n) { return QString("%1").arg(n, 2, 10, QChar('0')); };
-  QStringList out{"@" + nn(no)};
+  QStringList out{"@" + TwoDigits(no)};
   for (int r = 0; r < 10; ++r) {
     QString row;
     for (int c = 0; c < 10; ++c) row += QString::fromStdString(b.GroundMap[c][r].str());
@@ -46,7 +46,7 @@ inline QStringList StageFromPicture(int no, const std::vector<std::string>& pict
       if (g == "13" || g == "14" || g == "38" || g == "39") holes += QString("%1%2").arg(c).arg(r);
     }
   out << (holes.isEmpty() ? QString("*") : holes);
-  out << QString::number(firstFlower) << QString::number(bgm) << "END@" + nn(no);
+  out << QString::number(firstFlower) << QString::number(bgm) << "END@" + TwoDigits(no);
   return out;
 }
 

@@ -26,9 +26,9 @@ class SlotTest : public ScreenTest {
   }
 
   void writeUserMap(int n, const QList<QStringList>& blocks) {
-    writeMap(blocks, QString("YourMD%1.DAT").arg(n, 2, 10, QChar('0')));
+    writeMap(blocks, "YourMD" + TwoDigits(n) + ".DAT");
   }
-  QString userMap(int n) const { return path(QString("YourMD%1.DAT").arg(n, 2, 10, QChar('0'))); }
+  QString userMap(int n) const { return path("YourMD" + TwoDigits(n) + ".DAT"); }
   QStringList lines(const QString& p) const { return platform::ReadTextLines(p).lines; }
 
   FormSelect& sel() { return forms().Select(); }

@@ -5,6 +5,7 @@
 // companion.
 #include <QFile>
 
+#include "common/game_text.h"
 #include "play/form_main.h"
 #include "play/stage_solver.h"
 #include "tests/painted.h"
@@ -50,7 +51,7 @@ TEST_P(StageReplayTest, TheStoredSolutionClearsTheStage) {
   const int stage = GetParam();
   std::vector<KeyAction> actions;
   QString error;
-  ASSERT_TRUE(ReadSolutionFile(kSolutions + QString("/stage%1.txt").arg(stage, 2, 10, QChar('0')), &actions, &error))
+  ASSERT_TRUE(ReadSolutionFile(kSolutions + "/stage" + TwoDigits(stage) + ".txt", &actions, &error))
       << error.toStdString();
   ASSERT_FALSE(actions.empty());
   playStage(stage);

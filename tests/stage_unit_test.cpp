@@ -3,6 +3,7 @@
 #include <QDir>
 #include <cerrno>
 
+#include "common/game_text.h"
 #include "common/map_files.h"
 #include "slots/stage_catalogue.h"
 #include "slots/stage_unit.h"
@@ -207,7 +208,7 @@ TEST_F(StageUnitTest, AUnitBeyondTheLimitsOfABlockIsRefused) {
     ASSERT_EQ(ui::AskedMessages().size(), 1u);
     EXPECT_EQ(ui::AskedMessages().back().prompt,
               U("UNT形式のファイルではありません。\rコメントが長すぎます（最大 20 文字）。"));
-    EXPECT_EQ(slotWindow().StageCaption[1][slot], QString("*%1: ").arg(slot, 2, 10, QChar('0')) + U("データ未記憶"));
+    EXPECT_EQ(slotWindow().StageCaption[1][slot], "*" + TwoDigits(slot) + ": " + U("データ未記憶"));
   }
   EXPECT_EQ(bytes(userMap(1)), before);
   EXPECT_EQ(platform::ReadTextLines(userMap(1)).status, platform::FileStatus::Ok);
