@@ -4,6 +4,7 @@
 // and their bounds only catch a hang.
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -106,6 +107,15 @@ long residentKb() {
   for (const QByteArray& line : f.readAll().split('\n'))
     if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').front().toLong();
   return 0;
+}
+
+// What the program holds from the allocator, in every thread's arena. Unlike
+// the resident size this leaves out what the allocator keeps for later after
+// a free: the card's thread and the keeper each have an arena of their own,
+// and freed tunes left up to 7 MB of theirs resident on a busy machine.
+long heldKb() {
+  const struct mallinfo2 m = mallinfo2();
+  return static_cast<long>((m.uordblks + m.hblkhd) / 1024);
 }
 
 void writeFile(const QString& path, const QByteArray& bytes) {
@@ -422,11 +432,11 @@ TEST_F(AudioDevice, TunesStoppedInQuickSuccessionAreLetGo) {
   // machine that may take a while, so the memory is looked at for 0.3 s and
   // then until it is back where it was, for at most 5 s.
   auto settled = [](long below) {
-    for (int i = 0; i < 500 && !(i >= 30 && residentKb() < below); ++i) {
+    for (int i = 0; i < 500 && !(i >= 30 && heldKb() < below); ++i) {
       QCoreApplication::processEvents();
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    return residentKb();
+    return heldKb();
   };
   auto starts = [&](int n) {
     for (int i = 0; i < n; ++i) {
@@ -437,8 +447,8 @@ TEST_F(AudioDevice, TunesStoppedInQuickSuccessionAreLetGo) {
   };
   starts(10);
   const long before = settled(LONG_MAX);
-  starts(100);  // each tune's file alone is 300 to 500 KB
-  EXPECT_LT(settled(before + 8 * 1024) - before, 8 * 1024) << "kB kept";
+  starts(100);  // each tune's file alone is 300 to 500 KB: two kept would show
+  EXPECT_LT(settled(before + 1024) - before, 1024) << "kB kept";
   EXPECT_EQ(Music::BgmStatusMode(), "playing");
 }
 
