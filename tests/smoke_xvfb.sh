@@ -7,7 +7,6 @@
 set -u
 exe="$1"; data="$2"
 here="$(cd "$(dirname "$0")" && pwd)"
-command -v xvfb-run >/dev/null || { echo "xvfb-run missing"; exit 1; }
 work="$(mktemp -d)"; trap 'rm -rf "$work"' EXIT
 cp "$data"/* "$work"/ 2>/dev/null
 cp "$here/data/PlayInfo-stage30.DAT" "$work/prepared-PlayInfo.DAT"
@@ -23,6 +22,8 @@ pid=""
 fail() { echo "FAIL: $*"; [ -n "$pid" ] && kill "$pid" 2>/dev/null; exit 1; }
 start() { QT_QPA_PLATFORM=xcb SDL_AUDIODRIVER=dummy "$exe" & pid=$!; }
 alive() { kill -0 "$pid" 2>/dev/null || fail "the program ended: $*"; }
+# Whether the program still runs: a window it no longer can show is not waited for.
+running() { [ -z "$pid" ] || kill -0 "$pid" 2>/dev/null; }
 # Runs the check until it holds, while the program lives.
 wait_until() {
   local what="$1" end=$((SECONDS + hang)); shift
@@ -54,7 +55,7 @@ not() { ! "$@"; }
 # The first visible window whose title matches the pattern, waited for.
 window() {
   local w end=$((SECONDS + hang))
-  while [ $SECONDS -lt $end ]; do
+  while [ $SECONDS -lt $end ] && running; do
     w=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1)
     [ -n "$w" ] && { echo "$w"; return 0; }
     sleep 0.1
@@ -74,7 +75,7 @@ screen_now() {
 # The same, waited for.
 screen() {
   local end=$((SECONDS + hang))
-  while [ $SECONDS -lt $end ]; do
+  while [ $SECONDS -lt $end ] && running; do
     screen_now "$1" && return 0
     sleep 0.1
   done
@@ -222,4 +223,4 @@ until ended; do
 done
 echo "smoke ok"
 INNER
-SMOKE_SHOTS="${SMOKE_SHOTS:-}" xvfb-run -a -s "-screen 0 1024x768x24" bash run.sh "$exe"
+SMOKE_SHOTS="${SMOKE_SHOTS:-}" bash "$here/xvfb_run.sh" bash run.sh "$exe"
