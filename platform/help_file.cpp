@@ -17,7 +17,6 @@
 #include <algorithm>
 #include <map>
 #include <optional>
-#include <vector>
 
 #include "platform/help_file_tree.h"
 #include "platform/text_file.h"
@@ -231,7 +230,8 @@ class DocumentBuilder {
         continue;
       }
       const bool pair = ch.isHighSurrogate() && i + 1 < t.size() && t[i + 1].isLowSurrogate();
-      const QChar::Category category = QChar::category(pair ? QChar::surrogateToUcs4(ch, t[i + 1]) : ch.unicode());
+      const char32_t code = pair ? QChar::surrogateToUcs4(ch, t[i + 1]) : ch.unicode();
+      const QChar::Category category = QChar::category(code);
       if (category == QChar::Mark_NonSpacing || category == QChar::Mark_SpacingCombining ||
           category == QChar::Mark_Enclosing) {
         if (++sinceBase_ > MaxHelpMarks) {
@@ -242,7 +242,7 @@ class DocumentBuilder {
         sinceBase_ = 0;
       }
       ensureBlock(c);
-      countShaping(pair ? QChar::surrogateToUcs4(ch, t[i + 1]) : ch.unicode());
+      countShaping(code);
       if (pendingSpace_ && *pendingSpace_ == c.format) run += u' ';
       if (pendingSpace_ && *pendingSpace_ != c.format) insert(QStringLiteral(" "), *pendingSpace_);
       pendingSpace_.reset();

@@ -107,7 +107,8 @@ QString decodeReferences(QStringView s) {
 // Reads the file's text into the tree, the way a browser builds one: a
 // paragraph ends where another block begins, an item where the next item of
 // its list begins, a cell where the next cell or row begins; an end tag closes
-// the innermost open element of its name, never across a cell; what a table
+// the innermost open element of its name, and only a table's, a row's or a
+// cell's own end tag reaches out of a cell; what a table
 // holds outside its cells goes into a cell of its own. An element the page
 // does not use leaves its content to its parent, and the content of title,
 // script and style is left out. Nothing is ever taken for markup that is not
@@ -116,7 +117,7 @@ QString decodeReferences(QStringView s) {
 class TreeReader {
  public:
   explicit TreeReader(const QString& text) : s_(text), n_(text.size()) {
-    // An element for each '<' at most, and a text after each.
+    // About an element for each '<', and a text after each.
     tree_.nodes.reserve(2 * static_cast<size_t>(text.count(u'<')) + 2);
     tree_.nodes.emplace_back();
     open_.push_back(0);
@@ -145,7 +146,6 @@ class TreeReader {
   qsizetype pos_ = 0;
   HelpTree tree_;
   std::vector<int> open_;  // the open elements, the root first
-  int tables_ = 0;         // how many of them are tables
   int blocks_ = 0;         // elements that begin a block of their own
   bool beyond_ = false;
 
@@ -164,10 +164,9 @@ class TreeReader {
     return -1;
   }
   // Closes the open elements from open_[k] inwards.
-  void closeFrom(int k) {
-    for (size_t i = static_cast<size_t>(k); i < open_.size(); ++i)
-      if (tagOf(open_[i]) == HelpTag::Table) --tables_;
-    open_.resize(static_cast<size_t>(k));
+  void closeFrom(int k) { open_.resize(static_cast<size_t>(k)); }
+  int openTables() const {
+    return static_cast<int>(std::count_if(open_.begin(), open_.end(), [this](int k) { return tagOf(k) == HelpTag::Table; }));
   }
 
   int add(HelpNode node) {
@@ -185,7 +184,7 @@ class TreeReader {
                            HelpTag::Th}))
       ++blocks_;
     if (static_cast<int>(open_.size()) > MaxHelpNesting ||
-        (node.tag == HelpTag::Table && tables_ >= MaxHelpTableNesting) || blocks_ > MaxHelpBlocks) {
+        (node.tag == HelpTag::Table && openTables() >= MaxHelpTableNesting) || blocks_ > MaxHelpBlocks) {
       beyond_ = true;
       return -1;
     }
@@ -196,11 +195,8 @@ class TreeReader {
     return add(std::move(node));
   }
   void open(HelpNode node, const HelpAttributes& attributes = HelpAttributes()) {
-    const bool table = node.tag == HelpTag::Table;
     const int index = element(std::move(node), attributes);
-    if (index < 0) return;
-    open_.push_back(index);
-    if (table) ++tables_;
+    if (index >= 0) open_.push_back(index);
   }
 
   void closeParagraph() {

@@ -3,8 +3,6 @@
 // file read as data: only what a help page uses reaches the viewer.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <time.h>
-#include <unistd.h>
 
 #include <QBuffer>
 #include <QDir>
@@ -23,6 +21,7 @@
 
 #include "common/game_text.h"
 #include "platform/help_file.h"
+#include "tests/thread_cpu.h"
 
 namespace {
 
@@ -32,12 +31,6 @@ QByteArray Repeated(const QByteArray& piece, int times) {
   return out;
 }
 QByteArray NestedTables(int depth) { return "<html><body>" + Repeated("<table><tr><td>", depth) + "x"; }
-
-double ThreadCpuSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
-}
 
 // The process's memory as the kernel counts it: "VmRSS" now, "VmHWM" the
 // most since the last ResetPeakMemory().

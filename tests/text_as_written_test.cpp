@@ -4,32 +4,25 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QMessageBox>
-#include <ctime>
 
 #include "editor/form_edit.h"
 #include "play/form_advice.h"
 #include "tests/slot_fixture.h"
+#include "tests/thread_cpu.h"
 #include "ui/keys.h"
 
 namespace {
 // Read as markup, these 23 characters keep the layout busy for minutes.
 const QString kFreezing = "<td style=padding:1e8>x";
 
-// The thread's own CPU time: what the layout costs, whatever else the machine runs.
-double cpuSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return t.tv_sec + t.tv_nsec / 1e9;
-}
-
 // The label shows the text as written and is laid out and painted at once.
 void expectAsWritten(QLabel* label, const QString& text) {
   ASSERT_NE(label, nullptr);
   ASSERT_EQ(label->textFormat(), Qt::PlainText) << "never read as markup";
   EXPECT_EQ(label->text(), text);
-  const double before = cpuSeconds();
+  const double before = ThreadCpuSeconds();
   label->window()->grab();
-  EXPECT_LT(cpuSeconds() - before, 1.0) << "laid out at once";
+  EXPECT_LT(ThreadCpuSeconds() - before, 1.0) << "laid out at once";
 }
 
 // A box with the prompt of a message box as the player sees it: its lines
