@@ -110,7 +110,7 @@ Latency EffectToFirstSample(Music& music, DiskCapture& capture) {
   return {bench::MixWatch::WaitMs(), file};
 }
 
-// Runs the event loop (where the device is put to sleep) for ms.
+// Runs the event loop for ms.
 void RunEvents(int ms) {
   const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
   while (std::chrono::steady_clock::now() < until) {

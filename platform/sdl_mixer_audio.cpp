@@ -359,13 +359,11 @@ class CardKeeper {
   // when the library is still loading after a long wait.
   bool cardFound() {
     if (const int found = found_) return found > 0;
-    std::unique_lock<std::mutex> hold(lock_);
     if (!findAsked_) {
       findAsked_ = true;
-      queue_.emplace_back(Request::Find);
-      ++posted_;
-      wake_.notify_one();
+      post(Request::Find);
     }
+    std::unique_lock<std::mutex> hold(lock_);
     settled_.wait_for(hold, kLoadWait, [&] { return found_ != 0; });
     return found_ > 0;
   }

@@ -43,8 +43,7 @@ constexpr int kHangMs = 60000;
 
 using Samples = std::vector<int16_t>;  // interleaved stereo
 
-// Runs the event loop (the card is put to sleep from there) until done()
-// holds; false only when it never does.
+// Runs the event loop until done() holds; false only when it never does.
 bool runUntil(const std::function<bool()>& done, int ms = kHangMs) {
   QElapsedTimer t;
   t.start();

@@ -132,7 +132,9 @@ void fadeOut(Wave& wave, int64_t end, int64_t fade) {
   }
 }
 
-double loudness(const Wave& wave) {
+// Of float renderings and of 16-bit decodings alike.
+template <typename Samples>
+double loudness(const Samples& wave) {
   return platform::IntegratedLoudness(platform::KWeightedPower(wave.data(), wave.size() / kChannels, kChannels, kRate),
                                       kRate);
 }
@@ -319,8 +321,7 @@ bool one(const fs::path& midiPath, const fs::path& outDir, bool check) {
   for (int16_t v : *decoded) peak = std::max(peak, std::abs(int(v)));
   if (peak > kMaxPeak)
     return std::fprintf(stderr, "%s: peaks at %d, above %d (-13.2 dBFS)\n", ogg.c_str(), peak, kMaxPeak), false;
-  const double lufs = platform::IntegratedLoudness(
-      platform::KWeightedPower(decoded->data(), decoded->size() / kChannels, kChannels, kRate), kRate);
+  const double lufs = loudness(*decoded);
   if (!(std::fabs(lufs - kTargetLufs) <= kLoudnessTolerance))
     return std::fprintf(stderr, "%s: %.1f LUFS, not within %.1f dB of %.1f\n", ogg.c_str(), lufs, kLoudnessTolerance,
                         kTargetLufs), false;
