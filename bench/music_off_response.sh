@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Key press to the first changed pixel of the play field with the music off,
-# where the sound card goes to sleep between the steps' sounds, against the
-# same with the music on, where it never sleeps: at a player's steady pace of
-# one step every 0.4, 0.7 and 1.0 s (give or take a tenth, so the presses fall
-# anywhere in the card's sleeping), the two games in turn on one Xvfb, in one
+# where the sound card goes to sleep once all has been quiet for a while,
+# against the same with the music on, where it never sleeps: at a player's
+# steady pace of one step every 0.4, 0.7 and 1.0 s (give or take a tenth, so
+# the presses fall anywhere between the steps' sounds), the two games in turn on one Xvfb, in one
 # run, two rounds each. Goal: at each pace the median with the music off
 # within 1.3 times the median with the music on. Also the time from the press
 # to the walk's last change on the screen (180 ms of quarter steps, and the
