@@ -9,6 +9,7 @@
 // that is shown holds no table beyond the sizes the viewer allows; a file
 // that is refused shows just the message why.
 #include <sanitizer/allocator_interface.h>
+#include <time.h>
 
 #include <QApplication>
 #include <QFile>
@@ -23,7 +24,6 @@
 #include <vector>
 
 #include "platform/help_file.h"
-#include "tests/thread_cpu.h"
 
 namespace {
 
@@ -35,6 +35,12 @@ QImage* g_screen;  // what the viewer paints, made once
 
 constexpr long long kMoreMemory = 64ll << 20;
 constexpr double kMostSeconds = 1.0;
+
+double threadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
 
 // The tables within `frame`, `depth` deep: false when one is beyond what the
 // viewer allows. `cells` counts the cells of all of them.
@@ -102,12 +108,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   g_viewer->clear();  // the last page let go of
   const long long before = static_cast<long long>(__sanitizer_get_current_allocated_bytes());
-  const double started = ThreadCpuSeconds();
+  const double started = threadSeconds();
   const QString message = g_viewer->showFile(path);
   const QTextDocument& page = *g_viewer->document();
   page.size();  // laid out whole, at the viewer's width
   g_viewer->render(g_screen);
-  const double busy = ThreadCpuSeconds() - started;
+  const double busy = threadSeconds() - started;
   if (busy > kMostSeconds) {
     std::fprintf(stderr, "help file kept the viewer busy for %.2f s\n", busy);
     std::abort();
