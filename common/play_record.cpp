@@ -1,8 +1,5 @@
 #include "common/play_record.h"
 
-#include <algorithm>
-#include <iterator>
-
 #include "common/play_record_codec.h"
 #include "platform/system.h"
 #include "platform/text_file.h"
@@ -22,7 +19,6 @@ playrecord::PlayRecordValues valuesOf(const Story& gs) {
   v.BgmOn = gs.MusicOn;
   v.SoundOn = gs.SoundOn;
   v.StageReached = gs.StageReached;
-  std::fill(std::begin(v.ProgressSlots), std::end(v.ProgressSlots), gs.StageReached);
   v.PlaySeconds = gs.PlaySeconds;
   v.PlayTimeKnown = gs.PlayTimeKnown != 0;
   return v;

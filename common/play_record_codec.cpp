@@ -1,7 +1,6 @@
 #include "common/play_record_codec.h"
 
 #include <algorithm>
-#include <iterator>
 
 #include "platform/text_file.h"
 
@@ -110,7 +109,6 @@ DecodedRecord DecodeRecordFile(const QList<QByteArray>& rawLines) {
 
 PlayRecordValues MergeRecords(const PlayRecordValues& saved, PlayRecordValues mine, int32_t playedSince) {
   mine.StageReached = std::max(saved.StageReached, mine.StageReached);
-  std::fill(std::begin(mine.ProgressSlots), std::end(mine.ProgressSlots), mine.StageReached);
   if (saved.PlayTimeKnown) {
     const long long total = static_cast<long long>(saved.PlaySeconds) + std::max(playedSince, 0);
     mine.PlaySeconds = static_cast<int32_t>(std::min<long long>(total, LargestPlaySeconds));
