@@ -127,8 +127,8 @@ class FormMain : public ui::Form {
   // Stage set-up and intro.
   bool ReadStageBlock(QString Rows[10], int16_t BlockNo, StageSource source);
   // Block BlockNo of the map file, or the test block in a test play. A block
-  // that cannot be found or played is said; in story play the program then
-  // ends, in user play nothing comes back and the game goes on.
+  // that cannot be found or played is said; in story play and in a test play
+  // the program then ends, in user play nothing comes back and the game goes on.
   std::optional<StageBlock> readPlayBlock(int16_t BlockNo);
   void PlaceStagePieces();
   void HideStagePieces();

@@ -10,7 +10,8 @@
 
 struct SlotState {
   // For each map number 0..5 and stage 0..30: the caption of its slot button
-  // and whether a block is stored (-1).
+  // and whether a block was stored (-1) when the catalogue was last read; the
+  // window's own changes since (delete, clear, copy, import) show in the captions.
   QString StageCaption[6][31];
   int16_t StageExists[6][31] = {};
   // The map files the catalogue was read from: another copy of the game may

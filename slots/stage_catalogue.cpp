@@ -6,9 +6,6 @@
 #include "platform/text_file.h"
 #include "ui/msgbox.h"
 
-namespace {
-}  // namespace
-
 QString StoredSlotCaption(int stage, const QString& comment) { return TwoDigits(stage) + ":" + comment; }
 QString EmptySlotCaption(int stage) { return "*" + TwoDigits(stage) + QString::fromUtf8(": データ未記憶"); }
 QString DeletedSlotCaption(int stage) { return "*" + TwoDigits(stage) + QString::fromUtf8(":削除されました。"); }
@@ -56,8 +53,7 @@ void BuildStageCatalogue(SlotState& g, const QString& DataDir) {
       ui::MsgBox(MapFileMessage(path, BlockChange::ReadFailed));
     g.MapStamp[m] = in.stamp;
     // A damaged slot shows as stored, so that every action on it says why it
-    // is refused. Of two blocks with one number, the first is the one played
-    // and edited.
+    // is refused.
     for (const CataloguedBlock& b : CatalogueBlocks(in.lines)) {
       g.StageExists[m][b.no] = -1;
       g.StageCaption[m][b.no] = b.comment;
