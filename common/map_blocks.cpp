@@ -99,8 +99,11 @@ SlotBlock SlotBlockOf(const MapBlocks& blocks, int no) {
 }
 
 FoundBlock findBlockForPlay(const QStringList& lines, int blockNo) {
+  return findBlockForPlay(lines, MapBlocksOf(lines), blockNo);
+}
+
+FoundBlock findBlockForPlay(const QStringList& lines, const MapBlocks& blocks, int blockNo) {
   FoundBlock found;
-  const MapBlocks blocks = MapBlocksOf(lines);
   const MapBlock* at = blocks.first(blockNo);
   // A head on the last line: the reader meets the end of the file there.
   if (!at || at->head + 1 >= lines.size()) return found;

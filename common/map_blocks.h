@@ -69,6 +69,8 @@ SlotBlock SlotBlockOf(const MapBlocks& blocks, int no);
 // of the file right after it. A damaged slot gives a block that is not
 // intact, which play refuses.
 FoundBlock findBlockForPlay(const QStringList& lines, int blockNo);
+// The same in lines already found to hold `blocks`.
+FoundBlock findBlockForPlay(const QStringList& lines, const MapBlocks& blocks, int blockNo);
 
 // The limits of a stored block's lines: one intact block (exactly its 19
 // lines between the head and the end line, no marker among them), each line

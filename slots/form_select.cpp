@@ -224,9 +224,10 @@ bool FormSelect::slotCanBeOpened(int16_t m, int16_t slot) {
   } else if (file.status != platform::FileStatus::NotFound) {
     // The slot as every part of the game sees it: a damaged block, or one the
     // window shows that has gone.
-    const SlotBlock held = SlotBlockOf(MapBlocksOf(file.lines), slot);
-    const FoundBlock found = findBlockForPlay(file.lines, slot);
-    const bool whole = held == SlotBlock::Stored && found.status == BlockSearch::Found;
+    const MapBlocks blocks = MapBlocksOf(file.lines);
+    const SlotBlock held = SlotBlockOf(blocks, slot);
+    const FoundBlock found = findBlockForPlay(file.lines, blocks, slot);
+    const bool whole = held == SlotBlock::Stored;  // with its 19 lines, so its head is never the file's last
     const bool shown = !IsEmptySlotCaption(slots_.StageCaption[m][slot]);
     if (!whole && (shown || held != SlotBlock::Empty)) refused = BlockChange::EndMissing;
     // A stage the play screen would refuse is refused here, with the play
