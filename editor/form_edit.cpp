@@ -462,7 +462,6 @@ void FormEdit::mnuComment_Click() {
 bool FormEdit::EditStart(bool chosenStored) {
   EditorState& g = editor_;
   g.StageComment = platform::NowDateTimeText();
-  EditInitialize();
   storedSlot_.clear();
   const platform::TextRead file = platform::ReadTextLines(story_.MapFilePath);
   // A map file that could not be read may well hold the slot: the load then
@@ -475,11 +474,14 @@ bool FormEdit::EditStart(bool chosenStored) {
   const bool found = slot != SlotBlock::Empty;
   // A stage the slot window showed that has gone since is no new slot: the
   // load says it is not there.
+  // The load clears the grid itself, once it has the block.
   if (slot == SlotBlock::Stored || (chosenStored && slot == SlotBlock::Empty)) {
     setMousePointer(ui::Pointer::Hourglass);
     const bool loaded = LoadStageData(story_.StageNo);
     setMousePointer(ui::Pointer::Default);
     if (!loaded) return false;
+  } else {
+    EditInitialize();
   }
   setMousePointer(ui::Pointer::Hourglass);
   const bool saved = saveSlot(false);
@@ -529,9 +531,7 @@ bool FormEdit::LoadStageData(int BlockNo) {
   return true;
 }
 
-bool FormEdit::SaveStageData(bool FirstFlw, int BgmSel) {
-  return sayMapFileChange(writeStageBlock(EditStageBlock(editor_, FirstFlw, BgmSel)));
-}
+bool FormEdit::SaveStageData() { return sayMapFileChange(writeStageBlock(shownStage())); }
 
 StageBlock FormEdit::shownStage() { return EditStageBlock(editor_, OptFirst[0]->Value(), VScrBGM->Value()); }
 
@@ -592,7 +592,7 @@ void FormEdit::ComNew_Click() {
 
 bool FormEdit::saveOnLeaving() {
   setMousePointer(ui::Pointer::Hourglass);
-  const bool saved = SaveStageData(OptFirst[0]->Value(), VScrBGM->Value());
+  const bool saved = SaveStageData();
   if (saved) warnUnplayable();
   platform::DoEvents();
   setMousePointer(ui::Pointer::Default);

@@ -97,7 +97,7 @@ class FormEdit : public ui::Form {
   // play): the old block goes and the new one is appended at the end of the
   // map file, in one rewrite. False when the file did not change (its message
   // shown); an old block without its end line is left as it was.
-  bool SaveStageData(bool FirstFlw, int BgmSel);
+  bool SaveStageData();
   void ComSave_Click();
   void ComLoad_Click();
   void ComNew_Click();
