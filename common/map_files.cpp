@@ -74,6 +74,20 @@ ReplacedLines ReplaceBlockLines(const QList<QByteArray>& lines, int16_t BlockNo,
   return out;
 }
 
+namespace {
+
+// The file's lines, read under its lock, written back with block BlockNo
+// replaced by `block`.
+BlockChange writeReplaced(const QString& MapPath, const QList<QByteArray>& lines, int16_t BlockNo,
+                          const QList<QByteArray>& block) {
+  const ReplacedLines out = ReplaceBlockLines(lines, BlockNo, block);
+  if (out.status != BlockChange::Done) return out.status;
+  if (platform::WriteRawLines(MapPath, out.lines) != platform::FileStatus::Ok) return BlockChange::WriteFailed;
+  return BlockChange::Done;
+}
+
+}  // namespace
+
 BlockChange ReplaceBlock(const QString& MapPath, int16_t BlockNo, const QList<QByteArray>& block) {
   // Another copy of the game may change the same file: nothing it writes
   // between this read and this rename would survive them.
@@ -88,10 +102,7 @@ BlockChange ReplaceBlock(const QString& MapPath, int16_t BlockNo, const QList<QB
     // A file that could not be read is left alone rather than emptied.
     return BlockChange::ReadFailed;
   }
-  const ReplacedLines out = ReplaceBlockLines(in.lines, BlockNo, block);
-  if (out.status != BlockChange::Done) return out.status;
-  if (platform::WriteRawLines(MapPath, out.lines) != platform::FileStatus::Ok) return BlockChange::WriteFailed;
-  return BlockChange::Done;
+  return writeReplaced(MapPath, in.lines, BlockNo, block);
 }
 
 ui::Message MapFileMessage(const QString& MapPath, BlockChange what) {
@@ -115,8 +126,7 @@ BlockChange DeleteStageBlock(const QString& MapFilePath, int16_t BlockNo) {
 }
 
 BlockChange RemoveBlockIfUnchanged(const QString& MapPath, int16_t BlockNo, const QList<QByteArray>& stored) {
-  // The removal takes the lock again at no cost: no other copy stores the
-  // slot between the look and the rename.
+  // No other copy stores the slot between the look and the rename.
   const platform::FileChangeLock lock(MapPath);
   if (!lock.held()) return BlockChange::WriteFailed;
   const platform::RawRead in = platform::ReadRawLines(MapPath);
@@ -126,7 +136,7 @@ BlockChange RemoveBlockIfUnchanged(const QString& MapPath, int16_t BlockNo, cons
   for (const MapBlock& b : MapBlocksOf(in.lines).blocks)
     if (b.no == BlockNo) held.push_back(in.lines.mid(b.head, b.end - b.head));
   if (held.size() != 1 || held.front() != stored) return BlockChange::Done;
-  return ReplaceBlock(MapPath, BlockNo, {});
+  return writeReplaced(MapPath, in.lines, BlockNo, {});
 }
 
 PickedBlock PickUpBlock(const QString& MapPath, int16_t BlockNo) {
