@@ -16,7 +16,6 @@ using namespace ui;
 namespace {
 const char* kDropNew = "新しいデータを作ろうとしましたが、変更がありません。\r新規作成はなかったものとします。";
 const char* kSaveQuestion = "更新があります。保存して終了しますか？";
-const char* kLoadFailed = "データのロードに失敗しました。";
 const char* kNotFound = "データが見つかりません。";
 }  // namespace
 
@@ -500,7 +499,7 @@ TEST_F(EditorSlotTest, DamagedMapFilesNeverLoseAnotherStage) {
     if (c.refused) {
       EXPECT_EQ(after, c.file);
       EXPECT_GE(asked("データブロックの終端が見つかりません！"), 1);
-      EXPECT_EQ(asked(kLoadFailed), 0);
+      EXPECT_EQ(asked(kNotFound), 0) << "the slot is there, only damaged";
       continue;
     }
     ASSERT_TRUE(after.startsWith(c.file)) << "every line before stays byte for byte";
