@@ -202,8 +202,6 @@ class OptionButton : public LiteralCaption<QRadioButton> {
 class Frame : public QGroupBox {
  public:
   Frame(QWidget* parent, const QString& caption);
-  void setTitle(const QString& caption) { QGroupBox::setTitle(EscapeMnemonics(caption)); }
-  QString title() const { return UnescapeMnemonics(QGroupBox::title()); }
 };
 
 class ScrollBar : public QScrollBar {
