@@ -17,6 +17,7 @@
 
 #include "platform/loudness.h"
 #include "platform/midi_length.h"
+#include "tests/mixer_samples.h"
 #include "tests/scoped_env.h"
 
 namespace {
@@ -63,12 +64,8 @@ class AudioLevels : public ::testing::Test {
     effects.clear();
   }
   static Samples decode(const QString& name) {
-    Mix_Chunk* chunk = Mix_LoadWAV(QFile::encodeName(kSource + "/data/" + name).constData());
-    EXPECT_NE(chunk, nullptr) << name.toStdString();
-    if (!chunk) return {};
-    const auto* s = reinterpret_cast<const int16_t*>(chunk->abuf);
-    Samples out(s, s + chunk->alen / 2);
-    Mix_FreeChunk(chunk);
+    Samples out = MixerSamples(kSource + "/data/" + name);
+    EXPECT_FALSE(out.empty()) << name.toStdString();
     return out;
   }
   static std::vector<double> power(const Samples& s) {

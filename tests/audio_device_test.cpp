@@ -29,6 +29,7 @@
 #include "platform/clock.h"
 #include "platform/music_device.h"
 #include "platform/testing.h"
+#include "tests/mixer_samples.h"
 #include "tests/ogg_bytes.h"
 #include "tests/scoped_env.h"
 #include "tests/screen_fixture.h"
@@ -73,12 +74,7 @@ bool loud(const Samples& s) {
 // this waits for the card's keeper to have opened it.
 Samples decodeTune(const QString& ogg) {
   if (!runUntil([] { return Mix_QuerySpec(nullptr, nullptr, nullptr) > 0; })) return {};
-  Mix_Chunk* chunk = Mix_LoadWAV(QFile::encodeName(ogg).constData());
-  if (!chunk) return {};
-  const auto* s = reinterpret_cast<const int16_t*>(chunk->abuf);
-  Samples out(s, s + chunk->alen / 2);
-  Mix_FreeChunk(chunk);
-  return out;
+  return MixerSamples(ogg);
 }
 
 size_t firstSound(const Samples& s, size_t from = 0) {
