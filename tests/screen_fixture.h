@@ -6,6 +6,7 @@
 
 #include <QFileInfo>
 #include <deque>
+#include <functional>
 
 #include "common/game_text.h"
 #include "common/map_files.h"
@@ -99,6 +100,16 @@ class ScreenTest : public ::testing::Test {
     QStringList lines{"<MapData.DAT>", "<KORIMO MAPDATA>"};
     for (const QStringList& b : blocks) lines << b;
     ASSERT_EQ(platform::WriteTextLines(path(name), lines), platform::FileStatus::Ok);
+  }
+
+  // Runs `act`: true when it ended the program.
+  static bool endsTheProgram(const std::function<void()>& act) {
+    try {
+      act();
+    } catch (const ProgramEnded&) {
+      return true;
+    }
+    return false;
   }
 
   // Start-up as the program makes it, up to the title screen.
