@@ -52,7 +52,7 @@ struct Fault {
 
 const char* errorName(int e) { return e == ENOSPC ? "ENOSPC" : e == EIO ? "EIO" : "EACCES"; }
 
-class FileSafetyTest : public SlotTest, public ::testing::WithParamInterface<FileOperation> {
+class FileSafetyTest : public UnitFolderTest, public ::testing::WithParamInterface<FileOperation> {
  public:
   using SlotTest::advance;
   using SlotTest::answers;
@@ -62,8 +62,8 @@ class FileSafetyTest : public SlotTest, public ::testing::WithParamInterface<Fil
   using SlotTest::rightPress;
   using SlotTest::sel;
   using SlotTest::typed;
+  using UnitFolderTest::out;
 
-  QString out;
   Fault fault;
   bool began = false;
 
@@ -102,9 +102,7 @@ class FileSafetyTest : public SlotTest, public ::testing::WithParamInterface<Fil
 
   // ---- the files ----
   void SetUp() override {
-    SlotTest::SetUp();
-    ASSERT_TRUE(QDir(dir.path()).mkdir("out"));
-    out = QDir(path("out")).absolutePath();
+    UnitFolderTest::SetUp();
     writeUserMap(1, {SlotStage(3, "alpha"), SlotStage(7, "seven", "20@ 20R")});
     writeUserMap(2, {SlotStage(5, "five", "20@")});
     for (int n = 3; n <= 5; ++n) writeUserMap(n, {});
@@ -113,15 +111,14 @@ class FileSafetyTest : public SlotTest, public ::testing::WithParamInterface<Fil
     record.StageReached = 4;
     ASSERT_EQ(platform::WriteTextLines(path("PlayInfo.DAT"), playrecord::EncodeRecord(record, "stamp")),
               platform::FileStatus::Ok);
-    ASSERT_EQ(platform::WriteTextLines(QDir(out).filePath("alpha.UNT"), {"an older export"}), platform::FileStatus::Ok);
-    ASSERT_EQ(platform::WriteTextLines(QDir(out).filePath("in.UNT"), SlotStage(1, "imported", "20@ 20Y 20Y")),
-              platform::FileStatus::Ok);
-    ASSERT_EQ(platform::WriteTextLines(QDir(out).filePath("route.ANS"), {"an older answer"}), platform::FileStatus::Ok);
+    writeUnit("alpha.UNT", {"an older export"});
+    writeUnit("in.UNT", SlotStage(1, "imported", "20@ 20Y 20Y"));
+    writeUnit("route.ANS", {"an older answer"});
     base = files();
   }
   void TearDown() override {
     platform::StopWatchingFileCalls();
-    SlotTest::TearDown();
+    UnitFolderTest::TearDown();
   }
 
   Files files() const {

@@ -3,6 +3,7 @@
 // test, typed answers for input boxes and scripted answers for the slot window
 // and the file chooser.
 #include <QApplication>
+#include <QDir>
 #include <QMouseEvent>
 #include <functional>
 
@@ -82,4 +83,20 @@ class SlotTest : public ScreenTest {
   static void rightPress(FormSelect& s, int slot) { mouse(s.OptStage[slot], QEvent::MouseButtonPress, Qt::RightButton); }
 
   int count(const QString& sound) const { return sounds().count(sound); }
+};
+
+// Slot tests that move stage units in and out: "out" is the folder the
+// chooser is pointed at.
+class UnitFolderTest : public SlotTest {
+ protected:
+  QString out;
+
+  void SetUp() override {
+    SlotTest::SetUp();
+    ASSERT_TRUE(QDir(dir.path()).mkdir("out"));
+    out = QDir(path("out")).absolutePath();
+  }
+  void writeUnit(const QString& name, const QStringList& l) {
+    ASSERT_EQ(platform::WriteTextLines(QDir(out).filePath(name), l), platform::FileStatus::Ok);
+  }
 };
