@@ -58,6 +58,7 @@ class FileSafetyTest : public UnitFolderTest, public ::testing::WithParamInterfa
   using SlotTest::answers;
   using SlotTest::chooserConfirms;
   using SlotTest::count;
+  using SlotTest::onSlot;
   using SlotTest::openSlots;
   using SlotTest::rightPress;
   using SlotTest::sel;
@@ -86,13 +87,6 @@ class FileSafetyTest : public UnitFolderTest, public ::testing::WithParamInterfa
   void placeStone(int cell) {
     ed().PicElm[Element::Stone]->onClick();
     ed().PicEdit[cell]->onMouseDown(2, 0, 0, 0);
-  }
-  void onSlot(int map, int slot, const std::function<void(FormSelect&)>& act) {
-    openSlots([=](FormSelect& s) {
-      s.HScrMap->setValue(map);
-      s.OptStage[slot]->setValue(true);
-      act(s);
-    });
   }
   bool shown(const char* title) const {
     for (const auto& m : ui::AskedMessages())

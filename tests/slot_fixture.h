@@ -46,16 +46,16 @@ class SlotTest : public ScreenTest {
     slotWindow().SelectOK = -1;
     forms().Select().ShowStageSelect();
   }
-  // Runs one menu command of the slot window on a slot of a map.
-  void onSlot(int map, int slot, ui::MenuItem* FormSelect::*item) {
-    openSlots([&](FormSelect& s) {
+  // Opens the slot window with a slot of a map chosen and runs `act` there.
+  void onSlot(int map, int slot, const std::function<void(FormSelect&)>& act) {
+    openSlots([=](FormSelect& s) {
       s.HScrMap->setValue(map);
       s.OptStage[slot]->setValue(true);
-      (s.*item)->click();
+      act(s);
     });
   }
-  void exportSlot(int map, int slot) { onSlot(map, slot, &FormSelect::mnuUNTSave); }
-  void importSlot(int map, int slot) { onSlot(map, slot, &FormSelect::mnuUNTLoad); }
+  void exportSlot(int map, int slot) { onSlot(map, slot, [](FormSelect& s) { s.mnuUNTSave->click(); }); }
+  void importSlot(int map, int slot) { onSlot(map, slot, [](FormSelect& s) { s.mnuUNTLoad->click(); }); }
   // The chooser's answer for the next time it is shown: confirm in a folder
   // with a file (or with none while saving), or cancel.
   void chooserConfirms(const QString& folder, const QString& file = QString()) {
