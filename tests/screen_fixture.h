@@ -4,7 +4,11 @@
 // works in a fresh data folder of its own.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QFileInfo>
+#include <QKeyEvent>
+#include <QWidget>
+#include <QWindow>
 #include <deque>
 #include <functional>
 
@@ -57,6 +61,15 @@ inline void StoreAsAnotherCopy(const QString& mapPath, int no, const QStringList
   QList<QByteArray> raw;
   for (const QString& l : block) raw << platform::EncodeCp932(l);
   ASSERT_EQ(ReplaceBlock(mapPath, static_cast<int16_t>(no), raw), BlockChange::Done);
+}
+
+// A key pressed and let go on a window, as the window system brings it to
+// the window's handle rather than to a widget.
+inline void SendKey(QWidget* window, Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+  QKeyEvent down(QEvent::KeyPress, key, mods);
+  QCoreApplication::sendEvent(window->windowHandle(), &down);
+  QKeyEvent up(QEvent::KeyRelease, key, mods);
+  QCoreApplication::sendEvent(window->windowHandle(), &up);
 }
 
 class ScreenTest : public ::testing::Test {
