@@ -1,8 +1,6 @@
 // The advice of the built-in stages (the advice file, the adviser's picture and
 // the advice box) and the companion summoned from the jump meter.
 #include <QApplication>
-#include <QKeyEvent>
-#include <QWindow>
 
 #include "common/game_text.h"
 #include "play/advice_file.h"
@@ -190,12 +188,7 @@ TEST_F(AdviceScreenTest, TheAdviceBoxIsModal) {
   writeAdvice(QStringList{"@07", "seven", "*", ""});
   play(7);
   // A key press as the window system brings it to the play window.
-  auto pressRight = [this] {
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
-    QCoreApplication::sendEvent(m().windowHandle(), &press);
-    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Right, Qt::NoModifier);
-    QCoreApplication::sendEvent(m().windowHandle(), &release);
-  };
+  auto pressRight = [this] { SendKey(&m(), Qt::Key_Right); };
   ASSERT_NE(m().windowHandle(), nullptr);
   int col = -1, seconds = 0;
   SetModalResponder("FormAdvice", [&](Form& f) {

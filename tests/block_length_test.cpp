@@ -32,19 +32,12 @@ std::vector<Damage> Damages(int no) {
 }
 }  // namespace
 
-class BlockLengthTest : public SlotTest {
+class BlockLengthTest : public UnitFolderTest {
  protected:
-  QString out;
-
   void SetUp() override {
-    SlotTest::SetUp();
+    UnitFolderTest::SetUp();
     for (int n = 1; n <= 5; ++n) writeUserMap(n, {});
-    ASSERT_TRUE(QDir(dir.path()).mkdir("out"));
-    out = QDir(path("out")).absolutePath();
     startGame();
-  }
-  void writeUnit(const QString& name, const QStringList& l) {
-    ASSERT_EQ(platform::WriteTextLines(QDir(out).filePath(name), l), platform::FileStatus::Ok);
   }
   QString said() const { return ui::AskedMessages().empty() ? QString() : ui::AskedMessages().back().prompt; }
   // Chooses slot `slot` of map 1 for editing or play and hands back whether

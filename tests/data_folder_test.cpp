@@ -128,12 +128,7 @@ TEST_P(DataFolderFaultTest, IsSaidBeforeTheTitleAndEndsTheProgram) {
     platform::ResetFileCalls();
     platform::FailFileCall(write, ENOSPC);
   }
-  bool ended = false;
-  try {
-    game().PrepareDataFolder(shipped.path());
-  } catch (const ProgramEnded&) {
-    ended = true;
-  }
+  const bool ended = endsTheProgram([&] { game().PrepareDataFolder(shipped.path()); });
   platform::StopWatchingFileCalls();
   EXPECT_TRUE(ended) << "the program goes on without its data folder";
   EXPECT_EQ(platform::ProcessEndStatus(), ExitFatalError);

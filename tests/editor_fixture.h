@@ -2,7 +2,6 @@
 // Screen tests of the stage editor: a started game whose first user map file
 // is open in the editor, as the slot window leaves it for GoToScreen(ScreenEditStages).
 #include <QPainter>
-#include <functional>
 
 #include "common/game_text.h"
 #include "common/map_files.h"
@@ -44,16 +43,6 @@ class EditorTest : public ScreenTest {
   // Another copy of the game stores `block` as block `no` of the user map
   // file, or with no block removes that block.
   void otherCopy(int no, const QStringList& block) { StoreAsAnotherCopy(mapPath(), no, block); }
-  // Runs `act`: true when it ended the program.
-  static bool endsTheProgram(const std::function<void()>& act) {
-    try {
-      act();
-    } catch (const ProgramEnded&) {
-      return true;
-    }
-    return false;
-  }
-
   FormEdit& ed() { return forms().Edit(); }
   void press(int cell, int button, int shift = 0) { ed().PicEdit[cell]->onMouseDown(button, shift, 0, 0); }
   void left(int cell, int shift = 0) { press(cell, 1, shift); }

@@ -342,12 +342,7 @@ TEST_F(EndingTest, EscAsksBeforeTheClosingScreenAndEndsAtOnceAfter) {
     e().pressKey(vbKeyReturn);
     EXPECT_EQ(asked(), 0) << "only Esc acts";
     if (c.answer) answers = {c.answer};
-    bool ended = false;
-    try {
-      e().pressKey(vbKeyEscape);
-    } catch (const ProgramEnded&) {
-      ended = true;
-    }
+    const bool ended = endsTheProgram([&] { e().pressKey(vbKeyEscape); });
     EXPECT_EQ(ended, c.ends);
     if (c.answer) {
       ASSERT_EQ(asked(), 1);

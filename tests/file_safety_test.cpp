@@ -52,18 +52,19 @@ struct Fault {
 
 const char* errorName(int e) { return e == ENOSPC ? "ENOSPC" : e == EIO ? "EIO" : "EACCES"; }
 
-class FileSafetyTest : public SlotTest, public ::testing::WithParamInterface<FileOperation> {
+class FileSafetyTest : public UnitFolderTest, public ::testing::WithParamInterface<FileOperation> {
  public:
   using SlotTest::advance;
   using SlotTest::answers;
   using SlotTest::chooserConfirms;
   using SlotTest::count;
+  using SlotTest::onSlot;
   using SlotTest::openSlots;
   using SlotTest::rightPress;
   using SlotTest::sel;
   using SlotTest::typed;
+  using UnitFolderTest::out;
 
-  QString out;
   Fault fault;
   bool began = false;
 
@@ -87,13 +88,6 @@ class FileSafetyTest : public SlotTest, public ::testing::WithParamInterface<Fil
     ed().PicElm[Element::Stone]->onClick();
     ed().PicEdit[cell]->onMouseDown(2, 0, 0, 0);
   }
-  void onSlot(int map, int slot, const std::function<void(FormSelect&)>& act) {
-    openSlots([=](FormSelect& s) {
-      s.HScrMap->setValue(map);
-      s.OptStage[slot]->setValue(true);
-      act(s);
-    });
-  }
   bool shown(const char* title) const {
     for (const auto& m : ui::AskedMessages())
       if (m.title == U(title)) return true;
@@ -102,9 +96,7 @@ class FileSafetyTest : public SlotTest, public ::testing::WithParamInterface<Fil
 
   // ---- the files ----
   void SetUp() override {
-    SlotTest::SetUp();
-    ASSERT_TRUE(QDir(dir.path()).mkdir("out"));
-    out = QDir(path("out")).absolutePath();
+    UnitFolderTest::SetUp();
     writeUserMap(1, {SlotStage(3, "alpha"), SlotStage(7, "seven", "20@ 20R")});
     writeUserMap(2, {SlotStage(5, "five", "20@")});
     for (int n = 3; n <= 5; ++n) writeUserMap(n, {});
@@ -113,15 +105,14 @@ class FileSafetyTest : public SlotTest, public ::testing::WithParamInterface<Fil
     record.StageReached = 4;
     ASSERT_EQ(platform::WriteTextLines(path("PlayInfo.DAT"), playrecord::EncodeRecord(record, "stamp")),
               platform::FileStatus::Ok);
-    ASSERT_EQ(platform::WriteTextLines(QDir(out).filePath("alpha.UNT"), {"an older export"}), platform::FileStatus::Ok);
-    ASSERT_EQ(platform::WriteTextLines(QDir(out).filePath("in.UNT"), SlotStage(1, "imported", "20@ 20Y 20Y")),
-              platform::FileStatus::Ok);
-    ASSERT_EQ(platform::WriteTextLines(QDir(out).filePath("route.ANS"), {"an older answer"}), platform::FileStatus::Ok);
+    writeUnit("alpha.UNT", {"an older export"});
+    writeUnit("in.UNT", SlotStage(1, "imported", "20@ 20Y 20Y"));
+    writeUnit("route.ANS", {"an older answer"});
     base = files();
   }
   void TearDown() override {
     platform::StopWatchingFileCalls();
-    SlotTest::TearDown();
+    UnitFolderTest::TearDown();
   }
 
   Files files() const {

@@ -26,13 +26,10 @@ QWidget* focusIn(QWidget* window) {
   return window->focusWidget();
 }
 
-// A key pressed and let go on a window, as the window system brings it.
+// A key on a window given the keyboard.
 void keyOn(QWidget* window, Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
   focusIn(window);
-  QKeyEvent down(QEvent::KeyPress, key, mods);
-  QCoreApplication::sendEvent(window->windowHandle(), &down);
-  QKeyEvent up(QEvent::KeyRelease, key, mods);
-  QCoreApplication::sendEvent(window->windowHandle(), &up);
+  SendKey(window, key, mods);
 }
 }  // namespace
 

@@ -81,12 +81,7 @@ TEST_F(LeavingTest, F8AndF9AnswerYesNoAndCancel) {
     QFile::remove(dir.filePath("PlayInfo.DAT"));
     playAt(5, 3);
     answers = {c.answer};
-    bool ended = false;
-    try {
-      key(c.key);
-    } catch (const ProgramEnded&) {
-      ended = true;
-    }
+    const bool ended = endsTheProgram([&] { key(c.key); });
     EXPECT_EQ(ended, c.left && c.key == F9) << "F9 ends the program, F8 shows the title";
     if (ended) {
       EXPECT_EQ(platform::ProcessEndStatus(), ExitQuit);

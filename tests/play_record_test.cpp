@@ -548,12 +548,7 @@ TEST_P(TwoCopiesRecord, ASaveAfterTheOtherCopySavedKeepsItsStageAndBothPlayingTi
   other.PlaySeconds += 300;
   ASSERT_TRUE(SavePlayInfo(other));
 
-  bool ended = false;
-  try {
-    c.save(*this);
-  } catch (const ProgramEnded&) {
-    ended = true;
-  }
+  const bool ended = endsTheProgram([&] { c.save(*this); });
   EXPECT_EQ(ended, c.onTitle) << "quitting from the title ends the program";
   EXPECT_EQ(saved().StageReached, c.reached);
   EXPECT_TRUE(saved().PlayTimeKnown);

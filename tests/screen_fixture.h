@@ -4,8 +4,13 @@
 // works in a fresh data folder of its own.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QFileInfo>
+#include <QKeyEvent>
+#include <QWidget>
+#include <QWindow>
 #include <deque>
+#include <functional>
 
 #include "common/game_text.h"
 #include "common/map_files.h"
@@ -58,6 +63,15 @@ inline void StoreAsAnotherCopy(const QString& mapPath, int no, const QStringList
   ASSERT_EQ(ReplaceBlock(mapPath, static_cast<int16_t>(no), raw), BlockChange::Done);
 }
 
+// A key pressed and let go on a window, as the window system brings it to
+// the window's handle rather than to a widget.
+inline void SendKey(QWidget* window, Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+  QKeyEvent down(QEvent::KeyPress, key, mods);
+  QCoreApplication::sendEvent(window->windowHandle(), &down);
+  QKeyEvent up(QEvent::KeyRelease, key, mods);
+  QCoreApplication::sendEvent(window->windowHandle(), &up);
+}
+
 class ScreenTest : public ::testing::Test {
  protected:
   RunFolder dir;
@@ -99,6 +113,16 @@ class ScreenTest : public ::testing::Test {
     QStringList lines{"<MapData.DAT>", "<KORIMO MAPDATA>"};
     for (const QStringList& b : blocks) lines << b;
     ASSERT_EQ(platform::WriteTextLines(path(name), lines), platform::FileStatus::Ok);
+  }
+
+  // Runs `act`: true when it ended the program.
+  static bool endsTheProgram(const std::function<void()>& act) {
+    try {
+      act();
+    } catch (const ProgramEnded&) {
+      return true;
+    }
+    return false;
   }
 
   // Start-up as the program makes it, up to the title screen.

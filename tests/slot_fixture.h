@@ -3,6 +3,7 @@
 // test, typed answers for input boxes and scripted answers for the slot window
 // and the file chooser.
 #include <QApplication>
+#include <QDir>
 #include <QMouseEvent>
 #include <functional>
 
@@ -45,16 +46,16 @@ class SlotTest : public ScreenTest {
     slotWindow().SelectOK = -1;
     forms().Select().ShowStageSelect();
   }
-  // Runs one menu command of the slot window on a slot of a map.
-  void onSlot(int map, int slot, ui::MenuItem* FormSelect::*item) {
-    openSlots([&](FormSelect& s) {
+  // Opens the slot window with a slot of a map chosen and runs `act` there.
+  void onSlot(int map, int slot, const std::function<void(FormSelect&)>& act) {
+    openSlots([=](FormSelect& s) {
       s.HScrMap->setValue(map);
       s.OptStage[slot]->setValue(true);
-      (s.*item)->click();
+      act(s);
     });
   }
-  void exportSlot(int map, int slot) { onSlot(map, slot, &FormSelect::mnuUNTSave); }
-  void importSlot(int map, int slot) { onSlot(map, slot, &FormSelect::mnuUNTLoad); }
+  void exportSlot(int map, int slot) { onSlot(map, slot, [](FormSelect& s) { s.mnuUNTSave->click(); }); }
+  void importSlot(int map, int slot) { onSlot(map, slot, [](FormSelect& s) { s.mnuUNTLoad->click(); }); }
   // The chooser's answer for the next time it is shown: confirm in a folder
   // with a file (or with none while saving), or cancel.
   void chooserConfirms(const QString& folder, const QString& file = QString()) {
@@ -82,4 +83,20 @@ class SlotTest : public ScreenTest {
   static void rightPress(FormSelect& s, int slot) { mouse(s.OptStage[slot], QEvent::MouseButtonPress, Qt::RightButton); }
 
   int count(const QString& sound) const { return sounds().count(sound); }
+};
+
+// Slot tests that move stage units in and out: "out" is the folder the
+// chooser is pointed at.
+class UnitFolderTest : public SlotTest {
+ protected:
+  QString out;
+
+  void SetUp() override {
+    SlotTest::SetUp();
+    ASSERT_TRUE(QDir(dir.path()).mkdir("out"));
+    out = QDir(path("out")).absolutePath();
+  }
+  void writeUnit(const QString& name, const QStringList& l) {
+    ASSERT_EQ(platform::WriteTextLines(QDir(out).filePath(name), l), platform::FileStatus::Ok);
+  }
 };

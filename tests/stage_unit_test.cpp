@@ -90,22 +90,15 @@ TEST(StageUnitCheck, RefusesMalformedFilesWithTheirReason) {
   }
 }
 
-class StageUnitTest : public SlotTest {
+class StageUnitTest : public UnitFolderTest {
  protected:
-  QString out;
-
   void SetUp() override {
-    SlotTest::SetUp();
+    UnitFolderTest::SetUp();
     writeUserMap(1, {SlotStage(3, "alpha"), SlotStage(7, "", "20@ 20R")});
     writeUserMap(2, {SlotStage(17, "old seventeen", "20@")});
     for (int n = 3; n <= 5; ++n) writeUserMap(n, {});
-    ASSERT_TRUE(QDir(dir.path()).mkdir("out"));
-    out = QDir(path("out")).absolutePath();
     startGame();
     ui::AskedMessages().clear();
-  }
-  void writeUnit(const QString& name, const QStringList& l) {
-    ASSERT_EQ(platform::WriteTextLines(QDir(out).filePath(name), l), platform::FileStatus::Ok);
   }
 };
 

@@ -106,10 +106,7 @@ TEST_F(TextAsWrittenTest, ThePathInTheUnitImportsQuestion) {
   ASSERT_EQ(platform::WriteTextLines(path(name), SlotStage(9, "unit")), platform::FileStatus::Ok);
   chooserConfirms(dir.path(), name);
   watchBoxes();
-  openSlots([](FormSelect& s) {
-    s.OptStage[3]->setValue(true);
-    s.mnuUNTLoad->click();
-  });
+  importSlot(1, 3);
   ASSERT_EQ(watched, 1);
   EXPECT_TRUE(ui::AskedMessages().back().prompt.startsWith(QDir(dir.path()).filePath(name)));
 }

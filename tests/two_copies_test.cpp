@@ -16,6 +16,8 @@
 #include <optional>
 #include <random>
 
+#include "common/game_text.h"
+#include "common/map_blocks.h"
 #include "common/play_record.h"
 #include "common/play_record_codec.h"
 #include "platform/text_file.h"
@@ -26,8 +28,6 @@ using Value = std::optional<long long>;  // the comment number of a block; none 
 
 // What change i of a worker leaves: every fourth removes the block.
 Value stateAfter(long long i) { return i % 4 == 3 ? Value() : Value(i); }
-
-QByteArray nn(int n) { return QByteArray::number(n).rightJustified(2, '0'); }
 
 QList<QByteArray> keeperBlock() {
   QList<QByteArray> b{"@01"};
@@ -53,7 +53,7 @@ QString wholeness(const QByteArray& bytes, std::map<int, Value>* values) {
   for (qsizetype at = 2; at < lines.size(); at += 21) {
     const QList<QByteArray> b = lines.mid(at, 21);
     const int no = b[0].mid(1).toInt();
-    if (!b[0].startsWith('@') || b[20] != "END@" + nn(no)) return "block without its ends at line " + QString::number(at);
+    if (!b[0].startsWith('@') || b[20] != BlockEndLine(no)) return "block without its ends at line " + QString::number(at);
     if (no == 1) {
       if (keeper || b != keeperBlock()) return "the untouched block changed";
       keeper = true;
@@ -61,7 +61,7 @@ QString wholeness(const QByteArray& bytes, std::map<int, Value>* values) {
     }
     if (values->count(no) == 0) return "a block of no copy: " + QString::number(no);
     if ((*values)[no]) return "block " + QString::number(no) + " twice";
-    if (!b[11].startsWith(nn(no) + "-")) return "block " + QString::number(no) + " holds " + QString(b[11]);
+    if (!b[11].startsWith(TwoDigits(no).toLatin1() + "-")) return "block " + QString::number(no) + " holds " + QString(b[11]);
     (*values)[no] = b[11].mid(3).toLongLong();
   }
   return keeper ? QString() : QString("the untouched block is gone");

@@ -26,16 +26,18 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "common/game_text.h"
+#include "common/map_blocks.h"
 #include "common/map_files.h"
 #include "common/play_record.h"
 #include "platform/text_file.h"
 
 namespace {
 QList<QByteArray> blockLines(int no, long long i) {
-  const QByteArray nn = QByteArray::number(no).rightJustified(2, '0');
-  QList<QByteArray> b{"@" + nn};
+  QList<QByteArray> b{BlockHeadLine(no)};
   for (int r = 0; r < 10; ++r) b << "20202020202020202020";
-  b << nn + "-" + QByteArray::number(i) << "00" << "*" << "*" << "*" << "*" << "*" << "0" << "0" << "END@" + nn;
+  b << TwoDigits(no).toLatin1() + "-" + QByteArray::number(i) << "00" << "*" << "*" << "*" << "*" << "*" << "0" << "0"
+    << BlockEndLine(no);
   return b;
 }
 }  // namespace
